@@ -56,6 +56,9 @@ struct Refusal {
     const char *name, *in, *out, *why;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
+
 template <class T> std::string case_name(const testing::TestParamInfo<T> &info) { return info.param.name; }
 
 const char *const tools[] = {"fact_table", "fact_scan"};
@@ -140,6 +143,7 @@ TEST_P(FactTableStops, ThroughTheAssertion) {
     EXPECT_EQ(r.signal, SIGABRT) << r;
     EXPECT_NE(r.err.find("1960 <= n && n <= 2160"), std::string::npos) << r;
     EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_FALSE(sanitizer_report(r)) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, FactTableStops,

@@ -52,6 +52,8 @@ struct Case {
     const char *name, *in, *out;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 std::string case_name(const testing::TestParamInfo<Case> &info) { return info.param.name; }
 
 }  // namespace
@@ -136,6 +138,7 @@ TEST_P(TilingRecStops, ThroughTheAssertion) {
     EXPECT_EQ(r.signal, SIGABRT) << r;
     EXPECT_NE(r.err.find("n <= 30"), std::string::npos) << r;
     EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_FALSE(sanitizer_report(r)) << r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, TilingRecStops,
