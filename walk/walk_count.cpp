@@ -6,6 +6,7 @@
 // A count above 2147483647 is printed and then stops the process on its assertion.
 // Cost per graph: the nodes and edges it reads, plus the search (n times the edges at worst).
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -86,8 +87,11 @@ int main() {
         }
         clear();
         for (int i = 0; i < m; i++) {
-            if (std::scanf("%d%d%d", &a, &b, &d) != 3) {
-                std::snprintf(why, sizeof why, "edge record %d of %d is missing or not integers", i + 1, m);
+            // The character after the length tells "1.5" or "7x" from a whole number.
+            char sep = ' ';
+            int got = std::scanf("%d%d%d%c", &a, &b, &d, &sep);
+            if (got < 3 || !std::isspace((unsigned char)sep)) {
+                std::snprintf(why, sizeof why, "edge record %d of %d is missing or not three integers", i + 1, m);
                 refuse(why);
             }
             // The repeated-pair test looks only at cells inside the table.
