@@ -79,6 +79,9 @@ const Case cases[] = {
     {"search_large_non_power_refused", "power_search", "8 1152921504606847232 9 0", "3\n", 2, "power_search: "},
 };
 
+// Failures name the row, not its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class Table : public testing::TestWithParam<Case> {};
 
 TEST_P(Table, Run) {

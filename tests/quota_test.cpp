@@ -49,6 +49,9 @@ const Case cases[] = {
     {"member_item_minus_1", "1 1 5 2 0 5 -1 0", "", 2, "quota_check: item number -1 outside 0..19999\n"},
 };
 
+// Failures name the row, not its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class Table : public testing::TestWithParam<Case> {};
 
 TEST_P(Table, Run) {

@@ -46,6 +46,9 @@ const Case cases[] = {
     {"length_below_32_bits", "1 -2147483649 0", "", 2, incomplete},
 };
 
+// Failures name the row, not its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class Table : public testing::TestWithParam<Case> {};
 
 TEST_P(Table, Run) {
