@@ -81,6 +81,8 @@ static void search() {
 int main() {
     char why[100];
     while (std::scanf("%d%d", &n, &m) == 2) {
+        // A negative n is a graph without nodes: every loop over 1..n is empty and every edge
+        // record fails the range condition, so no table is indexed outside.
         if (n > 1000) {
             std::snprintf(why, sizeof why, "node count %d above 1000", n);
             refuse(why);
