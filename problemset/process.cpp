@@ -1,0 +1,129 @@
+#include "process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string RunResult::ending() const {
+    if (!started) return "could not start";
+    if (timed_out) return "timed out";
+    if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    return "status " + std::to_string(status);
+}
+
+RunResult run_process(const RunSpec &spec) {
+    RunResult r;
+    // Every descriptor is close-on-exec, so children started by other threads never inherit
+    // the ends of our pipes (an inherited write end would keep a read from ever finishing).
+    int in[2] = {-1, -1}, out[2], err[2];
+    int file_in = -1;
+    if (!spec.input_file.empty()) {
+        file_in = open(spec.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file_in < 0) {
+            r.started = false;
+            r.err = spec.input_file + ": " + strerror(errno);
+            return r;
+        }
+    } else if (pipe2(in, O_CLOEXEC) != 0) {
+        r.started = false;
+        return r;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        r.started = false;
+        return r;
+    }
+    std::vector<std::string> words{spec.argv0.empty() ? spec.path : spec.argv0};
+    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    std::vector<char *> argv;
+    for (auto &w : words) argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec: we are multi-threaded.
+        dup2(file_in >= 0 ? file_in : in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(127);
+        execv(spec.path.c_str(), argv.data());
+        _exit(127);
+    }
+    if (file_in >= 0) close(file_in);
+    else close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+        if (in[1] >= 0) close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        r.started = false;
+        return r;
+    }
+
+    int to_child = in[1];
+    size_t sent = 0;
+    if (to_child >= 0) {
+        fcntl(to_child, F_SETFL, fcntl(to_child, F_GETFL) | O_NONBLOCK);
+        if (spec.input.empty()) {
+            close(to_child);
+            to_child = -1;
+        }
+    }
+    int outs[2] = {out[0], err[0]};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeout);
+    while (outs[0] >= 0 || outs[1] >= 0) {
+        pollfd fds[3] = {{outs[0], POLLIN, 0}, {outs[1], POLLIN, 0}, {to_child, POLLOUT, 0}};
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            r.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 3, static_cast<int>(left)) < 0) {
+            if (errno == EINTR) continue;
+            kill(pid, SIGKILL);
+            break;
+        }
+        char buf[65536];
+        for (int i = 0; i < 2; ++i) {
+            if (outs[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            ssize_t n = read(outs[i], buf, sizeof buf);
+            if (n > 0) {
+                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                close(outs[i]);
+                outs[i] = -1;
+            }
+        }
+        if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = write(to_child, spec.input.data() + sent, spec.input.size() - sent);
+            if (n > 0) sent += static_cast<size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) sent = spec.input.size();  // it stopped reading
+            if (sent == spec.input.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+    }
+    if (to_child >= 0) close(to_child);
+    for (int fd : outs)
+        if (fd >= 0) close(fd);
+    int ws = 0;
+    rusage ru{};
+    while (wait4(pid, &ws, 0, &ru) < 0 && errno == EINTR) {
+    }
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    if (WIFEXITED(ws)) {
+        r.status = WEXITSTATUS(ws);
+        if (r.status == 127 && r.out.empty() && r.err.empty()) r.started = false;
+    } else if (WIFSIGNALED(ws)) {
+        r.signal = WTERMSIG(ws);
+    }
+    return r;
+}
