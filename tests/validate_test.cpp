@@ -376,6 +376,27 @@ TEST(Hostile, HugeNumberNulBytesAndLongLines) {
     }
 }
 
+// Judging systems pass their validator flags as arguments; the layout does not depend on them.
+TEST(Hostile, ArgumentsAreIgnored) {
+    for (const Case &c : rich) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.args = {"--strict", "x"};
+        expect_valid(run(tool(std::string(c.problem) + "_validate"), c.in, options));
+    }
+}
+
+// Every byte value as a cell: only ".", "X" and "O" are cells.
+TEST(Domain, EveryByteAsACell) {
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        std::string in = "1\nXXX\nO" + std::string(1, char(c)) + ".\n...\n";
+        Result r = validate("ttt", in);
+        if (c == '.' || c == 'X' || c == 'O') expect_valid(r);
+        else expect_rejected(r, 3);
+    }
+}
+
 // Whole domains and inputs at the size limits.
 std::string every_board() {
     std::string in = "19683\n";
