@@ -208,6 +208,9 @@ const Case cases[] = {
     {"length_not_a_number", "4 2\n1 3 1\n3 2 y\n0\n", "", 2, "edge record 2 of 2"},
     {"length_with_a_fraction", "2 1\n1 2 1.5\n0\n", "", 2, "edge record 1 of 1"},
     {"length_with_trailing_letters", "2 1\n1 2 7x\n0\n", "", 2, "edge record 1 of 1"},
+    // Past 32 bits "%d" would wrap 4294967297 to a length of 1.
+    {"length_past_32_bits", "1 0\n2 1\n1 2 4294967297\n0\n", "0\n", 2, "outside the signed 32-bit range"},
+    {"node_count_past_32_bits", "4294967299 0\n0\n", "", 2, "outside the signed 32-bit range"},
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }

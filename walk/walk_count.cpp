@@ -31,6 +31,35 @@ static void refuse(const char *why) {   // one line on stderr, exit 2
     std::exit(2);
 }
 
+// The next integer as "%d" reads it, without its undefined behaviour on numbers past 32 bits:
+// magnitudes past 10^17 stop growing, which keeps them out of range.
+// Returns 1 for a number, 0 at the end of input, -1 at a token that is no integer.
+static int read_int(long long &v) {
+    int c = std::getchar();
+    while (std::isspace(c)) c = std::getchar();
+    if (c == EOF) return 0;
+    bool neg = c == '-';
+    if (c == '-' || c == '+') c = std::getchar();
+    if (c < '0' || c > '9') return -1;
+    v = 0;
+    for (; c >= '0' && c <= '9'; c = std::getchar())
+        if (v < 100000000000000000LL) v = v * 10 + (c - '0');
+    std::ungetc(c, stdin);
+    if (neg) v = -v;
+    return 1;
+}
+
+// Reads one 32-bit value into x; a number outside the signed 32-bit range is refused.
+static int read32(int &x) {
+    long long v;
+    int got = read_int(v);
+    if (got == 1) {
+        if (v < -2147483648LL || v > 2147483647LL) refuse("a number outside the signed 32-bit range");
+        x = static_cast<int>(v);
+    }
+    return got;
+}
+
 static double combos(int c) {
     if (cnt[c] >= 0) return cnt[c];
     if (c == 1) return 1;
@@ -80,7 +109,8 @@ static void search() {
 
 int main() {
     char why[100];
-    while (std::scanf("%d%d", &n, &m) == 2) {
+    // As "%d%d": a header cut after its first number has stored n and left m.
+    while (read32(n) == 1 && read32(m) == 1) {
         // A negative n is a graph without nodes: every loop over 1..n is empty and every edge
         // record fails the range condition, so no table is indexed outside.
         if (n > 1000) {
@@ -90,9 +120,9 @@ int main() {
         clear();
         for (int i = 0; i < m; i++) {
             // The character after the length tells "1.5" or "7x" from a whole number.
-            char sep = ' ';
-            int got = std::scanf("%d%d%d%c", &a, &b, &d, &sep);
-            if (got < 3 || !std::isspace((unsigned char)sep)) {
+            bool whole = read32(a) == 1 && read32(b) == 1 && read32(d) == 1;
+            int next = std::getchar();
+            if (!whole || (next != EOF && !std::isspace(next))) {
                 std::snprintf(why, sizeof why, "edge record %d of %d is missing or not three integers", i + 1, m);
                 refuse(why);
             }
