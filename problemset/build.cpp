@@ -120,12 +120,14 @@ int run_build(const Context &ctx, BuildRuns *runs) {
     for (size_t pi = 0; pi < ctx.problems.size(); ++pi) {
         const Problem &p = *ctx.problems[pi];
         std::vector<Answered> kept;
+        size_t left_out = 0;
         for (auto &a : all[pi]) {
             bool ok = a.first.status == 0 && !a.first.timed_out;
             if (!ok && !a.test.droppable)
                 complain(p.name + " " + a.test.group + "/" + a.test.name + ": " + p.first + " ended with " +
                          a.first.ending() + (a.first.err.empty() ? "" : ": " + shorten(split_lines(a.first.err)[0])));
             if (ok) kept.push_back(a);
+            else if (a.test.droppable) ++left_out;
         }
         fs::path out = fs::path(ctx.opt.out);
         fs::path fresh = out / ("." + p.name + ".new"), old = out / ("." + p.name + ".old"), final = out / p.name;
@@ -155,8 +157,10 @@ int run_build(const Context &ctx, BuildRuns *runs) {
         fs::remove_all(old);
         size_t samples = 0;
         for (auto &a : kept) samples += a.test.group == "sample";
-        std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s\n", p.name.c_str(), kept.size(), samples,
+        std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s", p.name.c_str(), kept.size(), samples,
                     kept.size() - samples, final.string().c_str());
+        if (left_out) std::printf(" (%zu generated inputs left out: %s refused them)", left_out, p.first.c_str());
+        std::printf("\n");
         if (runs)
             for (auto &a : kept) (*runs)[p.name][a.test.group + "/" + a.test.name] = a.first;
     }

@@ -256,7 +256,7 @@ void Verifier::report() {
     auto slow = [](const std::string &tool, const Slowest &s) {
         if (tool.empty() || s.cpu < 0) return std::string("-");
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%s %.2fs %s", tool.c_str(), s.cpu, s.test.c_str());
+        std::snprintf(buf, sizeof buf, "%s %.3fs %s", tool.c_str(), s.cpu, s.test.c_str());
         return std::string(buf);
     };
     std::printf("%-9s %6s %7s %8s  %-36s %s\n", "problem", "tests", "checks", "failures", "slowest first solution",
