@@ -117,6 +117,7 @@ int run_build(const Context &ctx, BuildRuns *runs) {
         a.first = ctx.run(ctx.problems[index[k].first]->first, a.test.input);
     }, ctx.opt.progress, "build");
 
+    std::string json;
     for (size_t pi = 0; pi < ctx.problems.size(); ++pi) {
         const Problem &p = *ctx.problems[pi];
         std::vector<Answered> kept;
@@ -161,9 +162,15 @@ int run_build(const Context &ctx, BuildRuns *runs) {
                     kept.size() - samples, final.string().c_str());
         if (left_out) std::printf(" (%zu generated inputs left out: %s refused them)", left_out, p.first.c_str());
         std::printf("\n");
+        json += std::string(json.empty() ? "" : ",") + "{\"name\":" + json_string(p.name) + ",\"folder\":" +
+                json_string(final.string()) + ",\"sample\":" + std::to_string(samples) + ",\"secret\":" +
+                std::to_string(kept.size() - samples) + ",\"left_out\":" + std::to_string(left_out) + "}";
         if (runs)
             for (auto &a : kept) (*runs)[p.name][a.test.group + "/" + a.test.name] = a.first;
     }
     std::fflush(stdout);
+    if (!ctx.opt.json.empty() && !runs)  // a verify writes its own
+        write_atomic(ctx.opt.json, "{\"command\":\"build\",\"ok\":" + std::string(failures ? "false" : "true") +
+                                       ",\"problems\":[" + json + "]}\n");
     return failures ? 1 : 0;
 }

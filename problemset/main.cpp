@@ -177,6 +177,8 @@ Context parse(int argc, char **argv) {
         fs::create_directories(o.out, ec);
         if (ec || !fs::is_directory(o.out) || access(o.out.c_str(), W_OK | X_OK) != 0)
             throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
+        // Tools run in folders of their own: every path they get must stand alone.
+        o.out = fs::absolute(o.out).lexically_normal().string();
         if (!o.json.empty() && access(fs::absolute(o.json).parent_path().c_str(), W_OK) != 0)
             throw UsageError("cannot write the JSON file " + o.json);
     }

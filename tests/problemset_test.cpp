@@ -304,6 +304,18 @@ TEST_P(RefusesBadUse, WithOneLineAndStatus2) {
 INSTANTIATE_TEST_SUITE_P(Problemset, RefusesBadUse, testing::ValuesIn(bad_uses),
                          [](const testing::TestParamInfo<BadUse> &i) { return std::string(i.param.name); });
 
+// The default output folder is relative; the judge still runs in the tests' own folders.
+TEST(DefaultOutput, IsProblemsetOutInTheWorkingFolder) {
+    TempDir cwd;
+    RunOptions o;
+    o.args = {"verify", "--problems", "crossing"};
+    o.cwd = cwd.path;
+    o.timeout = 900;
+    Result r = run(tool("problemset"), "", o);
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_TRUE(fs::is_regular_file(cwd / "problemset-out/crossing/data/sample/t01.ans"));
+}
+
 TEST(Help, EveryCommandHasOne) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"build", "--help"}, {"verify", "--help"}, {"stress", "--help"}}) {
         Result r = problemset(args);
