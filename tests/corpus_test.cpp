@@ -1,0 +1,82 @@
+// Replays the saved fuzzing corpus: every input under fuzz/corpus/<tool>/ runs through the real
+// tool as the fuzzer ran it (standard input; the argument list for the generators; run name,
+// data files and standard input for the judge) and must come to one of the tool's described
+// ends in time, with no sanitizer report.
+#include "run_tool.h"
+#include "../fuzz/ends.h"
+#include "../fuzz/split.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Saved {
+    std::string tool, path;
+};
+
+std::vector<Saved> saved() {
+    std::vector<Saved> all;
+    for (const auto &dir : fs::directory_iterator(CORPUS_DIR)) {
+        if (!dir.is_directory()) continue;
+        for (const auto &file : fs::directory_iterator(dir.path()))
+            if (file.is_regular_file()) all.push_back({dir.path().filename().string(), file.path().string()});
+    }
+    std::sort(all.begin(), all.end(), [](const Saved &a, const Saved &b) { return a.path < b.path; });
+    return all;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char name[] = "/tmp/corpus_test.XXXXXX";
+        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+        path = name;
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+Result replay(const std::string &name, const std::string &data) {
+    const double limit = 10;
+    if (name == "walk_gen" || name == "ttt_gen") return run(tool(name), "", RunOptions{fuzzsplit::args(data), "", "", limit});
+    if (name != "crossing_judge") return run(tool(name), data, RunOptions{{}, "", "", limit});
+    fuzzsplit::Judge j = fuzzsplit::judge(data);
+    TempDir dir;
+    auto put = [&](bool has, const char *suffix, const std::string &text) {
+        std::string file = fuzzsplit::data_file(j.run, suffix);
+        if (has && !file.empty()) std::ofstream(dir.path + "/" + file, std::ios::binary) << text;
+    };
+    put(j.has_dat, "dat", j.dat);
+    put(j.has_diffx, "diffx", j.diffx);
+    return run(tool(name), j.input, RunOptions{{}, j.run, dir.path, limit});
+}
+
+class Corpus : public testing::TestWithParam<Saved> {};
+
+TEST_P(Corpus, EndsAsDescribed) {
+    const Saved &s = GetParam();
+    Result r = replay(s.tool, read_file(s.path));
+    EXPECT_EQ(ends::fault(s.tool, r), "") << s.path << "\n" << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, Corpus, testing::ValuesIn(saved()), [](const testing::TestParamInfo<Saved> &info) {
+    std::string name = info.param.tool + "_" + fs::path(info.param.path).filename().string();
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+}  // namespace
