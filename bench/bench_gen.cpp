@@ -122,16 +122,19 @@ static void quota_big() {
     for (int i = 0; i < 20000; i++) items[i] = i;
     for (int i = 0; i < 20000; i++) std::swap(items[i], items[i + below(20000 - i)]);
     std::printf("%d %d\n", k, m);
-    for (int i = 0; i < k; i++) std::printf("%d\n", items[i]);
+    for (int i = 0; i < k; i++) std::printf("%s%d", i ? " " : "", items[i]);
+    std::putchar('\n');
     for (int j = 0; j < m; j++) {
         int c = 20 + (int)below(61);
-        std::printf("%d %ld\n", c, below(c + 1));
-        for (int t = 0; t < c; t++) std::printf("%ld\n", below(20000));
+        std::printf("%d %ld", c, below(c + 1));
+        for (int t = 0; t < c; t++) std::printf(" %ld", below(20000));
+        std::putchar('\n');
     }
     std::puts("0");
 }
 
-// Ten cases of a million positions each, all within their segment.
+// Ten cases of a million positions each, all within their segment, a case's positions on one
+// line as contest inputs lay them out.
 static void positions() {
     int cases = 10;
     long per = scaled(1000000);
@@ -139,7 +142,8 @@ static void positions() {
     for (int i = 0; i < cases; i++) {
         long L = 500000000 + below(500000001);
         std::printf("%ld %ld\n", L, per);
-        for (long j = 0; j < per; j++) std::printf("%ld\n", below(L + 1));
+        for (long j = 0; j < per; j++) std::printf("%s%ld", j ? " " : "", below(L + 1));
+        std::putchar('\n');
     }
 }
 
