@@ -1,4 +1,5 @@
-// Replays the saved fuzzing corpus: every input under fuzz/corpus/<tool>/ runs through the real
+// Replays the saved fuzzing corpus: every input under fuzz/corpus/<tool>/ (and the fuzzing
+// seeds beside it, fuzz/seeds/<tool>/) runs through the real
 // tool as the fuzzer ran it (standard input; the argument list for the generators; run name,
 // data files and standard input for the judge) and must come to one of the tool's described
 // ends in time, with no sanitizer report.
@@ -20,14 +21,16 @@ namespace {
 struct Saved {
     std::string tool, path;
 };
+void PrintTo(const Saved &s, std::ostream *os) { *os << s.path; }
 
 std::vector<Saved> saved() {
     std::vector<Saved> all;
-    for (const auto &dir : fs::directory_iterator(CORPUS_DIR)) {
-        if (!dir.is_directory()) continue;
-        for (const auto &file : fs::directory_iterator(dir.path()))
-            if (file.is_regular_file()) all.push_back({dir.path().filename().string(), file.path().string()});
-    }
+    for (const fs::path &top : {fs::path(CORPUS_DIR), fs::path(CORPUS_DIR).parent_path() / "seeds"})
+        for (const auto &dir : fs::directory_iterator(top)) {
+            if (!dir.is_directory()) continue;
+            for (const auto &file : fs::directory_iterator(dir.path()))
+                if (file.is_regular_file()) all.push_back({dir.path().filename().string(), file.path().string()});
+        }
     std::sort(all.begin(), all.end(), [](const Saved &a, const Saved &b) { return a.path < b.path; });
     return all;
 }
@@ -73,7 +76,8 @@ TEST_P(Corpus, EndsAsDescribed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saved, Corpus, testing::ValuesIn(saved()), [](const testing::TestParamInfo<Saved> &info) {
-    std::string name = info.param.tool + "_" + fs::path(info.param.path).filename().string();
+    fs::path p(info.param.path);
+    std::string name = p.parent_path().parent_path().filename().string() + "_" + info.param.tool + "_" + p.filename().string();
     for (char &c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;

@@ -129,6 +129,7 @@ std::string row_name(const Row &row) {
     const char *part[] = {"", "_as_dat", "_as_diffx"};
     return row.tool + part[row.part] + "_" + row.input;
 }
+void PrintTo(const Row &row, std::ostream *os) { *os << row_name(row); }
 
 // Outcomes fixed by the tools' rules. status -1 with a signal: an abort; out null: not fixed;
 // err: what stderr starts with (one line), "" for none.
@@ -248,6 +249,8 @@ TEST_P(Hostile, EndsAsDescribed) {
 INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row> &info) { return row_name(info.param); });
 
+void PrintTo(const Sample &s, std::ostream *os) { *os << s.tool; }
+
 class Samples : public testing::TestWithParam<Sample> {};
 
 // CR LF line ends and a missing final line end read like plain line ends; a cut input keeps
@@ -352,6 +355,8 @@ const Args arg_lists[] = {
     {"junk", "ttt_gen", {"x", "\x01\xff"}, 0, nullptr, ""},
     {"negative_and_huge", "ttt_gen", {"-1", "99999999999999999999"}, 0, nullptr, ""},
 };
+
+void PrintTo(const Args &a, std::ostream *os) { *os << a.tool << " " << a.name; }
 
 class Generators : public testing::TestWithParam<Args> {};
 
