@@ -5,6 +5,7 @@
 // cells). Constant work per board. Ends with 0 after the count's boards; a bad count,
 // input that ends inside the boards or a failed write is refused with one line on stderr
 // and status 2.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,18 @@ static void refuse(const char *why) {       // one line on stderr, exit 2
     std::fflush(stdout);                     // answers already printed stay printed
     std::fprintf(stderr, "ttt_rules: %s\n", why);
     std::exit(2);
+}
+
+// Reads the next white-space-separated word, as "%s" does, keeping its first three characters
+// in row (the rest of a longer word is dropped, a shorter one leaves the row's cells empty).
+// False when the input ends before a word starts.
+static bool read_row(char *row) {
+    int c = std::getchar();
+    while (std::isspace(c)) c = std::getchar();
+    if (c == EOF) return false;
+    for (int k = 0; c != EOF && !std::isspace(c); c = std::getchar(), k++)
+        if (k < 3) row[k] = static_cast<char>(c);
+    return true;
 }
 
 static int win(char m) {
@@ -42,8 +55,7 @@ int main() {
         // A short word must not inherit cells of the board before.
         std::memset(g, 0, sizeof g);
         for (int r = 0; r < 3; r++) {
-            // Three cells into the row, the rest of the word skipped: never past the row.
-            if (std::scanf(" %3s%*[^ \t\n\v\f\r]", g[r]) != 1) {
+            if (!read_row(g[r])) {
                 char why[64];
                 std::snprintf(why, sizeof why, "input ends after %d of %d boards", k, total);
                 refuse(why);
@@ -52,8 +64,9 @@ int main() {
         ocount = xcount = 0;
         for (i = 0; i < 3; i++)
             for (j = 0; j < 3; j++) {
-                if (g[i][j] == 'X') xcount++;
-                if (g[i][j] == 'O') ocount++;
+                // Without branches: random boards make them mispredict.
+                xcount += g[i][j] == 'X';
+                ocount += g[i][j] == 'O';
             }
         bool bad = ocount > xcount
                    || xcount > ocount + 1
