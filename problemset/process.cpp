@@ -17,17 +17,17 @@ std::string RunResult::ending() const {
     return "status " + std::to_string(status);
 }
 
-RunResult run_process(const RunSpec &spec) {
+RunResult run_process(const RunSpec &job) {
     RunResult r;
     // Every descriptor is close-on-exec, so children started by other threads never inherit
     // the ends of our pipes (an inherited write end would keep a read from ever finishing).
     int in[2] = {-1, -1}, out[2], err[2];
     int file_in = -1;
-    if (!spec.input_file.empty()) {
-        file_in = open(spec.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!job.input_file.empty()) {
+        file_in = open(job.input_file.c_str(), O_RDONLY | O_CLOEXEC);
         if (file_in < 0) {
             r.started = false;
-            r.err = spec.input_file + ": " + strerror(errno);
+            r.err = job.input_file + ": " + strerror(errno);
             return r;
         }
     } else if (pipe2(in, O_CLOEXEC) != 0) {
@@ -38,8 +38,8 @@ RunResult run_process(const RunSpec &spec) {
         r.started = false;
         return r;
     }
-    std::vector<std::string> words{spec.argv0.empty() ? spec.path : spec.argv0};
-    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> words{job.argv0.empty() ? job.path : job.argv0};
+    words.insert(words.end(), job.args.begin(), job.args.end());
     std::vector<char *> argv;
     for (auto &w : words) argv.push_back(const_cast<char *>(w.c_str()));
     argv.push_back(nullptr);
@@ -50,8 +50,8 @@ RunResult run_process(const RunSpec &spec) {
         dup2(file_in >= 0 ? file_in : in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(127);
-        execv(spec.path.c_str(), argv.data());
+        if (!job.cwd.empty() && chdir(job.cwd.c_str()) != 0) _exit(127);
+        execv(job.path.c_str(), argv.data());
         _exit(127);
     }
     if (file_in >= 0) close(file_in);
@@ -70,13 +70,13 @@ RunResult run_process(const RunSpec &spec) {
     size_t sent = 0;
     if (to_child >= 0) {
         fcntl(to_child, F_SETFL, fcntl(to_child, F_GETFL) | O_NONBLOCK);
-        if (spec.input.empty()) {
+        if (job.input.empty()) {
             close(to_child);
             to_child = -1;
         }
     }
     int outs[2] = {out[0], err[0]};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeout);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(job.timeout);
     while (outs[0] >= 0 || outs[1] >= 0) {
         pollfd fds[3] = {{outs[0], POLLIN, 0}, {outs[1], POLLIN, 0}, {to_child, POLLOUT, 0}};
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -102,10 +102,10 @@ RunResult run_process(const RunSpec &spec) {
             }
         }
         if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = write(to_child, spec.input.data() + sent, spec.input.size() - sent);
+            ssize_t n = write(to_child, job.input.data() + sent, job.input.size() - sent);
             if (n > 0) sent += static_cast<size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) sent = spec.input.size();  // it stopped reading
-            if (sent == spec.input.size()) {
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) sent = job.input.size();  // it stopped reading
+            if (sent == job.input.size()) {
                 close(to_child);
                 to_child = -1;
             }

@@ -27,4 +27,4 @@ struct RunResult {
     std::string ending() const;
 };
 
-RunResult run_process(const RunSpec &spec);
+RunResult run_process(const RunSpec &job);

@@ -32,7 +32,7 @@ struct Row {
 
 // One process to run; its result is judged after all have run.
 struct Slot {
-    RunSpec spec;
+    RunSpec job;
     RunResult result;
     bool reused = false;
 };
@@ -57,9 +57,9 @@ public:
     int run();
 
 private:
-    size_t add(RunSpec spec) {
-        spec.timeout = ctx_.opt.timeout;
-        slots_.push_back({std::move(spec), {}, false});
+    size_t add(RunSpec job) {
+        job.timeout = ctx_.opt.timeout;
+        slots_.push_back({std::move(job), {}, false});
         return slots_.size() - 1;
     }
     void check(const std::string &problem, const std::string &test, bool ok, const std::string &detail) {
@@ -310,13 +310,13 @@ int Verifier::run() {
         std::stable_sort(todo.begin(), todo.end(), [&](size_t a, size_t b) {
             auto size = [&](size_t i) {
                 std::error_code ec;
-                auto &s = slots_[i].spec;
+                auto &s = slots_[i].job;
                 return s.input_file.empty() ? s.input.size() : static_cast<size_t>(fs::file_size(s.input_file, ec));
             };
             return size(a) > size(b);
         });
         parallel_for(todo.size(), ctx_.opt.jobs, [&](size_t k) {
-            slots_[todo[k]].result = run_process(slots_[todo[k]].spec);
+            slots_[todo[k]].result = run_process(slots_[todo[k]].job);
         }, ctx_.opt.progress, "verify");
         for (auto &j : judges_) j();
     } catch (...) {
