@@ -30,7 +30,7 @@ inline std::string last_line(const std::string &s) {
     return s.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-// Empty when `r` is one of the tool's described ends, else what is wrong with it.
+// Empty when `r` is one of the tool's expected ends, else what is wrong with it.
 inline std::string fault(const std::string &tool, const Result &r) {
     if (r.timed_out) return "did not end in time";
     if (sanitizer_report(r)) return "sanitizer report";
@@ -41,7 +41,7 @@ inline std::string fault(const std::string &tool, const Result &r) {
         if (tool == "crossing_judge" && r.out.empty() &&
             (one_line(r.err, "no .dat file: ") || one_line(r.err, "no .dif file: ") || one_line(r.err, "crossing_judge: ")))
             return "";
-        return "abort that is not a described one";
+        return "abort that is not an expected one";
     }
     if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
     if (r.status == 2) {

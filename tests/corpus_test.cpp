@@ -69,7 +69,7 @@ Result replay(const std::string &name, const std::string &data) {
 
 class Corpus : public testing::TestWithParam<Saved> {};
 
-TEST_P(Corpus, EndsAsDescribed) {
+TEST_P(Corpus, EndsAsExpected) {
     const Saved &s = GetParam();
     Result r = replay(s.tool, read_file(s.path));
     EXPECT_EQ(ends::fault(s.tool, r), "") << s.path << "\n" << r;

@@ -2,7 +2,7 @@
 // CR LF line ends, numbers just past the signed 32-bit range, negative counts, a 1 MB line, a
 // missing terminator; the generators against hostile argument lists, the judge against hostile
 // data files and run names. Each run must end in time, with no sanitizer report, at one of the
-// tool's described ends (ends.h); where the outcome is fixed, the table below states it.
+// tool's expected ends (ends.h); where the outcome is fixed, the table below states it.
 #include "run_tool.h"
 #include "../fuzz/ends.h"
 #include "../fuzz/split.h"
@@ -232,7 +232,7 @@ void expect_err(const Result &r, const std::string &prefix) {
 
 class Hostile : public testing::TestWithParam<Row> {};
 
-TEST_P(Hostile, EndsAsDescribed) {
+TEST_P(Hostile, EndsAsExpected) {
     const Row &row = GetParam();
     Result r = run_row(row);
     EXPECT_EQ(ends::fault(row.tool, r), "") << r;
