@@ -1,8 +1,7 @@
-// Replays the saved fuzzing corpus: every input under fuzz/corpus/<tool>/ (and the fuzzing
-// seeds beside it, fuzz/seeds/<tool>/) runs through the real
-// tool as the fuzzer ran it (standard input; the argument list for the generators; run name,
-// data files and standard input for the judge) and must come to one of the tool's described
-// ends in time, with no sanitizer report.
+// Replays the saved fuzzing corpus, fuzz/corpus/<tool>/, and the seeds beside it,
+// fuzz/seeds/<tool>/: each input runs through the real tool as the fuzzer ran it (standard
+// input; the argument list for the generators; run name, data files and standard input for the
+// judge) and must come to one of the tool's expected ends in time, with no sanitizer report.
 #include "run_tool.h"
 #include "../fuzz/ends.h"
 #include "../fuzz/split.h"
