@@ -77,6 +77,11 @@ const Case cases[] = {
     {"search_nan_refused", "power_search", "nan 0", "", 2, "power_search: "},
     {"search_overflowing_read_refused", "power_search", "1e400 0", "", 2, "power_search: "},
     {"search_large_non_power_refused", "power_search", "8 1152921504606847232 9 0", "3\n", 2, "power_search: "},
+    // Refused at once, not after 2^28 bases: no base near any root of it matches.
+    {"search_largest_double_refused", "power_search", "1e308 0", "", 2, "power_search: "},
+    // Above (2^28 + 1)^2, a base in the millions still matches: (3 * 2^20)^3.
+    {"search_cube_of_large_base", "power_search", "31128880624384868352 0", "3\n", 0, ""},
+    {"search_minus_cube_of_large_base", "power_search", "-31128880624384868352 0", "3\n", 0, ""},
 };
 
 // Failures name the row, not its bytes.
