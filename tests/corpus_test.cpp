@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -34,23 +32,6 @@ std::vector<Saved> saved() {
     return all;
 }
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/corpus_test.XXXXXX";
-        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-        path = name;
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 Result replay(const std::string &name, const std::string &data) {
     const double limit = 10;
     if (name == "walk_gen" || name == "ttt_gen") return run(tool(name), "", RunOptions{fuzzsplit::args(data), "", "", limit});
@@ -59,7 +40,7 @@ Result replay(const std::string &name, const std::string &data) {
     TempDir dir;
     auto put = [&](bool has, const char *suffix, const std::string &text) {
         std::string file = fuzzsplit::data_file(j.run, suffix);
-        if (has && !file.empty()) std::ofstream(dir.path + "/" + file, std::ios::binary) << text;
+        if (has && !file.empty()) write_file(dir / file, text);
     };
     put(j.has_dat, "dat", j.dat);
     put(j.has_diffx, "diffx", j.diffx);

@@ -9,11 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-
-namespace fs = std::filesystem;
+#include <stdexcept>
 
 namespace {
 
@@ -96,14 +93,11 @@ const char *const stdin_tools[] = {"ttt_reach", "ttt_rules", "walk_count", "cros
 const char *const people = "4\n1 2 5 10\n", *const best = "17\n";
 
 Result judge(const std::string &input, const char *dat = people, const char *diffx = best, const std::string &run_name = "t.run") {
-    char name[] = "/tmp/hostile_test.XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+    TempDir dir;
     std::string dat_file = fuzzsplit::data_file(run_name, "dat"), diffx_file = fuzzsplit::data_file(run_name, "diffx");
-    if (dat && !dat_file.empty()) std::ofstream(std::string(name) + "/" + dat_file, std::ios::binary) << dat;
-    if (diffx && !diffx_file.empty()) std::ofstream(std::string(name) + "/" + diffx_file, std::ios::binary) << diffx;
-    Result r = run(tool("crossing_judge"), input, RunOptions{{}, run_name, name, limit});
-    fs::remove_all(name);
-    return r;
+    if (dat && !dat_file.empty()) write_file(dir / dat_file, dat);
+    if (diffx && !diffx_file.empty()) write_file(dir / diffx_file, diffx);
+    return run(tool("crossing_judge"), input, RunOptions{{}, run_name, dir.path, limit});
 }
 
 Result judge_files(const std::string &dat, const std::string &diffx) { return judge("17\n", dat.c_str(), diffx.c_str()); }

@@ -16,24 +16,6 @@ namespace {
 const fs::path source_tree = fs::path(__FILE__).parent_path().parent_path();
 const std::vector<std::string> problems = {"ttt", "walk", "crossing", "tiling", "fact", "quota", "span", "power"};
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/problemset_test.XXXXXX";
-        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-        path = name;
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string &file) const { return path + "/" + file; }
-};
-
-std::string read_file(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write_script(const std::string &path, const std::string &body) {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);

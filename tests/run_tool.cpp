@@ -5,7 +5,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,3 +87,23 @@ std::ostream &operator<<(std::ostream &os, const Result &r) {
     return os << "{status " << r.status << ", signal " << r.signal << (r.timed_out ? ", timed out" : "") << "\n stdout: \""
               << cut(r.out) << "\"\n stderr: \"" << cut(r.err) << "\"}";
 }
+
+TempDir::TempDir() {
+    char name[] = "/tmp/contest_test.XXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+    path = name;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }

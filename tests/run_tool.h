@@ -32,3 +32,16 @@ inline Result run_tool(const std::string &name, const std::string &input) { retu
 bool sanitizer_report(const Result &r);
 
 std::ostream &operator<<(std::ostream &os, const Result &r);
+
+// A fresh folder under /tmp, removed with everything in it when it goes out of scope.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string operator/(const std::string &file) const { return path + "/" + file; }
+};
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
