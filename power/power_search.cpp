@@ -3,8 +3,9 @@
 // reaches |x|, while b^2 <= |x|. Reads "%lf"; a 0 ends with status 0, a failed read prints
 // "missing delimter" and ends with status 2.
 // The running power and the squares are compared at extended precision (64-bit significand).
-// Cost per value: about sqrt|x| bases. Refuses (status 2) infinities, NaN and a value whose
-// search would go on past the base 2^28, so every |x| below 2^56 is answered.
+// Cost per value: about sqrt|x| bases. Refuses (status 2) infinities, NaN and, before its
+// search, a value whose search would go on past the base 2^28, so every |x| below 2^56 is
+// answered.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
