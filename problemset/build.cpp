@@ -12,7 +12,7 @@
 namespace fs = std::filesystem;
 
 RunResult Context::run(const std::string &name, const std::string &input, const std::vector<std::string> &args) const {
-    RunSpec s;
+    RunRequest s;
     s.path = tool(name);
     s.input = input;
     s.args = args;

@@ -17,7 +17,7 @@ std::string RunResult::ending() const {
     return "status " + std::to_string(status);
 }
 
-RunResult run_process(const RunSpec &job) {
+RunResult run_process(const RunRequest &job) {
     RunResult r;
     // Every descriptor is close-on-exec, so children started by other threads never inherit
     // the ends of our pipes (an inherited write end would keep a read from ever finishing).

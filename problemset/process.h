@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct RunSpec {
+struct RunRequest {
     std::string path;               // executable
     std::string argv0;              // name the tool sees as argv[0]; default: path
     std::vector<std::string> args;  // arguments after argv[0]
@@ -27,4 +27,4 @@ struct RunResult {
     std::string ending() const;
 };
 
-RunResult run_process(const RunSpec &job);
+RunResult run_process(const RunRequest &job);

@@ -32,7 +32,7 @@ struct Row {
 
 // One process to run; its result is judged after all have run.
 struct Slot {
-    RunSpec job;
+    RunRequest job;
     RunResult result;
     bool reused = false;
 };
@@ -57,7 +57,7 @@ public:
     int run();
 
 private:
-    size_t add(RunSpec job) {
+    size_t add(RunRequest job) {
         job.timeout = ctx_.opt.timeout;
         slots_.push_back({std::move(job), {}, false});
         return slots_.size() - 1;
@@ -174,7 +174,7 @@ void Verifier::plan_problem(const Problem &p) {
 
     if (!sample_input.empty()) {
         for (auto &d : p.invalid(sample_input)) {
-            RunSpec s{ctx_.tool(p.validator), "", {}, "", d.input, ""};
+            RunRequest s{ctx_.tool(p.validator), "", {}, "", d.input, ""};
             size_t v = add(s);
             std::string name = "invalid/" + d.name;
             judges_.push_back([=, &p] {
@@ -186,7 +186,7 @@ void Verifier::plan_problem(const Problem &p) {
         }
     }
     for (auto &pr : p.probes) {
-        RunSpec s{ctx_.tool(pr.tool), "", {}, "", pr.input, ""};
+        RunRequest s{ctx_.tool(pr.tool), "", {}, "", pr.input, ""};
         size_t k = add(s);
         std::string name = "probe/" + pr.tool + "/" + pr.name;
         judges_.push_back([=, &p] {
