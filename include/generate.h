@@ -1,0 +1,52 @@
+// What the generators of the problems share: a seeded random stream that gives the same
+// numbers on every platform and library (std:: distributions do not), and a seed made from a
+// text, so that a plan names each test's seed in words and adding a test never shifts another.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// FNV-1a of a text: the seed that a `--seed TEXT` argument names.
+inline uint64_t seed_of(const std::string &text) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// splitmix64.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : s_(seed) {}
+    uint64_t next() {
+        uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [lo, hi]; the modulo bias is irrelevant for test data and keeps it portable.
+    int64_t range(int64_t lo, int64_t hi) {
+        return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+    }
+
+private:
+    uint64_t s_;
+};
+
+// A generator's refusal of its arguments: one line on stderr, exit 2.
+[[noreturn]] inline void generator_refuse(const char *tool, const std::string &why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", tool, why.c_str());
+    std::exit(2);
+}
+
+// A whole-number argument in lo..hi.
+inline long long generator_number(const char *tool, const char *what, const char *text, long long lo, long long hi) {
+    char *end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        generator_refuse(tool, std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
+                                   std::to_string(hi) + ", not '" + text + "'");
+    return v;
+}
