@@ -1,0 +1,102 @@
+// quota_cases: writes one test input of the requirement-quota problem, its cases then the
+// terminating 0. One seeded stream makes three tests in turn, so that each keeps its numbers
+// whichever is asked for:
+//   quota_cases --seed TEXT --small S --wide W --print small|wide|largest
+// small: S cases of at most 5 taken items, 4 categories and 5 members, items below 12, so that
+// members are often taken and quotas fall on both sides; wide: W cases of up to 500 taken items,
+// 50 categories and 200 members over all 20000 items; largest: one case of 19999 taken items
+// and 1000 categories of 20 members. The stream draws every case before the one printed, so a
+// run costs at most S + W cases and the largest; the output depends on the arguments alone.
+// Arguments it cannot serve are refused (exit 2).
+#include "generate.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+static const char *tool = "quota_cases";
+static const int items = 20000;  // item numbers run below this
+static std::map<std::string, std::string> options;  // "--name value" pairs
+
+struct Case {
+    std::vector<int> taken;
+    std::vector<std::pair<int, std::vector<int>>> cats;  // quota, members
+};
+
+static std::string text(const Case &c) {
+    std::string s = std::to_string(c.taken.size()) + " " + std::to_string(c.cats.size()) + "\n";
+    for (size_t i = 0; i < c.taken.size(); ++i) s += (i ? " " : "") + std::to_string(c.taken[i]);
+    s += "\n";
+    for (auto &cat : c.cats) {
+        s += std::to_string(cat.second.size()) + " " + std::to_string(cat.first);
+        for (int m : cat.second) s += " " + std::to_string(m);
+        s += "\n";
+    }
+    return s;
+}
+
+// Quotas run up to one past the member count, so that some categories cannot be met.
+static Case random_case(Rng &rng, int max_taken, int max_cats, int max_members, int item_limit) {
+    Case c;
+    int k = static_cast<int>(rng.range(1, max_taken));
+    for (int i = 0; i < k; ++i) c.taken.push_back(static_cast<int>(rng.range(0, item_limit - 1)));
+    int m = static_cast<int>(rng.range(0, max_cats));
+    for (int i = 0; i < m; ++i) {
+        int members = static_cast<int>(rng.range(0, max_members));
+        std::vector<int> v;
+        for (int j = 0; j < members; ++j) v.push_back(static_cast<int>(rng.range(0, item_limit - 1)));
+        c.cats.push_back({static_cast<int>(rng.range(0, members + 1)), v});
+    }
+    return c;
+}
+
+// Every item but one is taken (item i * 7 mod 20000 visits them all); quotas from 15 to 21
+// of 20 random members put met and short categories in one big case.
+static Case largest_case(Rng &rng) {
+    Case c;
+    for (int i = 0; i < items - 1; ++i) c.taken.push_back(i * 7 % items);
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<int> v;
+        for (int j = 0; j < 20; ++j) v.push_back(static_cast<int>(rng.range(0, items - 1)));
+        c.cats.push_back({static_cast<int>(rng.range(15, 21)), v});
+    }
+    return c;
+}
+
+// Every one of `names` exactly once, and nothing else.
+static void read_options(int argc, char **argv, const std::vector<std::string> &names) {
+    for (int i = 1; i < argc; i += 2) {
+        std::string name = argv[i];
+        bool known = false;
+        for (auto &n : names) known = known || name == "--" + n;
+        if (!known || i + 1 >= argc || options.count(name.substr(2)))
+            generator_refuse(tool, "unexpected argument '" + name + "'");
+        options[name.substr(2)] = argv[i + 1];
+    }
+    for (auto &n : names)
+        if (!options.count(n)) generator_refuse(tool, "needs --" + n);
+}
+
+int main(int argc, char **argv) {
+    read_options(argc, argv, {"seed", "small", "wide", "print"});
+    Rng rng(seed_of(options["seed"]));
+    long long small = generator_number(tool, "--small", options["small"].c_str(), 0, 1000000);
+    long long wide = generator_number(tool, "--wide", options["wide"].c_str(), 0, 10000);
+    std::string print = options["print"];
+    if (print != "small" && print != "wide" && print != "largest")
+        generator_refuse(tool, "--print must be small, wide or largest, not '" + print + "'");
+    for (long long i = 0; i < small; ++i) {
+        std::string s = text(random_case(rng, 5, 4, 5, 12));
+        if (print == "small") std::fputs(s.c_str(), stdout);
+    }
+    if (print != "small") {
+        for (long long i = 0; i < wide; ++i) {
+            std::string s = text(random_case(rng, 500, 50, 200, items));
+            if (print == "wide") std::fputs(s.c_str(), stdout);
+        }
+    }
+    if (print == "largest") std::fputs(text(largest_case(rng)).c_str(), stdout);
+    std::printf("0\n");
+    return 0;
+}
