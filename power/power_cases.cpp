@@ -1,0 +1,97 @@
+// power_cases: writes one test input of the perfect-power problem, nonzero values one per line
+// then the terminating 0.
+//   power_cases domain --part P --of N       part P (1 to N) of the values where answers
+//                                            change: every power b^p of the 32-bit range, its
+//                                            neighbours and their negatives, and the ends of
+//                                            the range; dealt round-robin so the parts cost alike
+//   power_cases uniform --seed TEXT --count C --print wide|narrow
+//                                            one stream of C pairs, a value of the whole range
+//                                            and one within 100000 of 0; prints one side
+//   power_cases mixed --seed TEXT --count C  C values, half of them powers or their neighbours
+// A zero drawn becomes another small value. The output depends on the arguments alone; the
+// domain costs about 286000 values before one part is printed, the others a line per value.
+// Arguments it cannot serve are refused (exit 2).
+#include "generate.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+static const char *tool = "power_cases";
+static const long long lo = -2147483648LL, hi = 2147483647LL;
+static std::map<std::string, std::string> options;  // "--name value" pairs after the command
+
+static std::vector<long long> domain() {
+    std::set<long long> v = {1, -1, 2, -2, 3, -3, hi, hi - 1, lo, lo + 1};
+    // Up to 2^31, so that -2^31 and its neighbours come in too.
+    for (long long b = 2; b * b <= 2147483648LL; ++b)
+        for (long long p = b * b; p <= 2147483648LL; p *= b)
+            for (long long d = -1; d <= 1; ++d)
+                for (long long x : {p + d, -(p + d)})
+                    if (x != 0 && x >= lo && x <= hi) v.insert(x);
+    return {v.begin(), v.end()};
+}
+
+// A value of the whole range, a small one, or a power of a random base or a neighbour of it.
+static long long mixed(Rng &rng) {
+    switch (rng.range(0, 3)) {
+    case 0: {
+        long long x = rng.range(lo, hi);
+        return x ? x : 7;
+    }
+    case 1: return rng.range(1, 1000) * (rng.range(0, 1) ? 1 : -1);
+    default: {
+        long long b = rng.range(2, 1300), p = b;
+        int e = static_cast<int>(rng.range(2, 31));
+        for (int i = 1; i < e && p * b <= 2147483648LL; ++i) p *= b;
+        long long x = (rng.range(0, 1) ? p : -p) + rng.range(-1, 1);
+        return (x == 0 || x > hi || x < lo) ? 5 : x;
+    }
+    }
+}
+
+// Every one of `names` exactly once, and nothing else.
+static void read_options(int argc, char **argv, const std::vector<std::string> &names) {
+    for (int i = 2; i < argc; i += 2) {
+        std::string name = argv[i];
+        bool known = false;
+        for (auto &n : names) known = known || name == "--" + n;
+        if (!known || i + 1 >= argc || options.count(name.substr(2)))
+            generator_refuse(tool, "unexpected argument '" + name + "'");
+        options[name.substr(2)] = argv[i + 1];
+    }
+    for (auto &n : names)
+        if (!options.count(n)) generator_refuse(tool, "needs --" + n);
+}
+
+int main(int argc, char **argv) {
+    std::string what = argc > 1 ? argv[1] : "";
+    if (what == "domain") {
+        read_options(argc, argv, {"part", "of"});
+        long long of = generator_number(tool, "--of", options["of"].c_str(), 1, 1000);
+        long long part = generator_number(tool, "--part", options["part"].c_str(), 1, of);
+        auto all = domain();
+        for (size_t i = static_cast<size_t>(part - 1); i < all.size(); i += static_cast<size_t>(of)) std::printf("%lld\n", all[i]);
+    } else if (what == "uniform") {
+        read_options(argc, argv, {"seed", "count", "print"});
+        Rng rng(seed_of(options["seed"]));
+        long long count = generator_number(tool, "--count", options["count"].c_str(), 0, 10000000);
+        std::string print = options["print"];
+        if (print != "wide" && print != "narrow") generator_refuse(tool, "--print must be wide or narrow, not '" + print + "'");
+        for (long long i = 0; i < count; ++i) {
+            long long x = rng.range(lo, hi), y = rng.range(-100000, 100000);
+            std::printf("%lld\n", print == "wide" ? (x ? x : 1) : (y ? y : 1));
+        }
+    } else if (what == "mixed") {
+        read_options(argc, argv, {"seed", "count"});
+        Rng rng(seed_of(options["seed"]));
+        long long count = generator_number(tool, "--count", options["count"].c_str(), 0, 10000000);
+        for (long long i = 0; i < count; ++i) std::printf("%lld\n", mixed(rng));
+    } else {
+        generator_refuse(tool, "usage: power_cases domain --part P --of N | uniform --seed TEXT --count C --print wide|narrow"
+                               " | mixed --seed TEXT --count C");
+    }
+    std::printf("0\n");
+    return 0;
+}
