@@ -1,0 +1,225 @@
+// crossing_outputs: contestant outputs for one crossing test, each with the ends it must come to.
+// Called as `crossing_outputs INPUT ANSWER DIR`: INPUT is the test input (the count, then the
+// crossing times 1..100), ANSWER an accepted output (the best time, then one crossing a line).
+// For each kind below it writes DIR/KIND.out, the output, and DIR/KIND.expect, three lines: the
+// verdict line crossing_judge must print, the judge's exit status (0 accepted, 1 not), and the
+// exit status of crossing_output_validator (42 accepted, 43 not).
+//   optimal       ANSWER itself                      same-line     the claim and the first crossing on one line
+//   claim         one more than the best claimed     slower        the fastest crosses back and forth at the end
+//   behind        the last pair sends only its slower person (same total, one left behind)
+//   move-a        first a person who is not there    move-b        first a pair whose second person is 0
+//   mangled       "#" before the first crossing
+//   layout-word   a word after the first crossing          (only when there is a crossing)
+//   layout-three  a third time on the first crossing of two (only when there is one)
+// The layout kinds pass the judge, which reads at most two numbers a line, but not the output
+// validator: a crossing line holds one or two times and nothing else.
+// The verdicts come from a model of the judge given a best time computed here by the exchange
+// argument, never read from ANSWER, so a wrong answer file makes the judge disagree with them.
+// An unreadable INPUT or ANSWER, an input outside its limits or an unwritable DIR: one line on
+// stderr, exit 2. Cost: O(n log n) for the best time, linear in ANSWER for each kind.
+#include "generate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static const char *const TOOL = "crossing_outputs";
+
+struct Verdict {
+    std::string line;  // without its line end
+    int status;        // the judge's: 0 accepted, 1 not
+};
+
+static std::string read_file(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) generator_refuse(TOOL, "cannot read " + path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+static void write_file(const std::string &path, const std::string &text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    f.close();
+    if (!f) generator_refuse(TOOL, "cannot write " + path);
+}
+
+// A signed decimal number at `at` as the judge reads one, saturating where it saturates.
+static bool read_number(const std::string &s, size_t &at, long long &v) {
+    size_t i = at;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    if (i == s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    for (v = 0; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+        int d = s[i] - '0';
+        v = v <= (LLONG_MAX - d) / 10 ? v * 10 + d : LLONG_MAX;
+    }
+    if (negative) v = -v;
+    at = i;
+    return true;
+}
+
+// The crossing times of a test input: its count, then that many times from 1 to 100.
+static std::vector<int> times_of(const std::string &input) {
+    size_t at = 0;
+    long long n = 0, t = 0;
+    if (!read_number(input, at, n) || n < 0 || n > 100000) generator_refuse(TOOL, "the input holds no count");
+    std::vector<int> times;
+    for (long long i = 0; i < n; ++i) {
+        if (!read_number(input, at, t)) generator_refuse(TOOL, "the input holds fewer times than its count");
+        if (t < 1 || t > 100) generator_refuse(TOOL, "the input holds a time outside 1 to 100");
+        times.push_back(static_cast<int>(t));
+    }
+    return times;
+}
+
+// Smallest total time, by an exchange argument on the sorted times (not the solution's method):
+// the slowest still waiting goes with the fastest, who comes back, or the two slowest go
+// together while the two fastest ferry.
+static long long best_time(std::vector<int> t) {
+    std::sort(t.begin(), t.end());
+    size_t n = t.size();
+    if (n == 0) return 0;
+    if (n == 1) return t[0];
+    std::vector<long long> best(n + 1, 0);
+    best[2] = t[1];
+    if (n >= 3) best[3] = t[0] + t[1] + t[2];
+    for (size_t i = 4; i <= n; ++i)
+        best[i] = std::min(best[i - 1] + t[0] + t[i - 1], best[i - 2] + t[0] + 2LL * t[1] + t[i - 1]);
+    return best[n];
+}
+
+// What crossing_judge answers to `output` for these people and this best time.
+static Verdict judge(const std::vector<int> &times, long long best, const std::string &output) {
+    long long who[2][101] = {};
+    for (int t : times) ++who[0][t];
+    size_t at = 0;
+    long long claimed = 0;
+    if (!read_number(output, at, claimed)) claimed = 0, at = 0;
+    while (at < output.size() && std::isspace(static_cast<unsigned char>(output[at]))) ++at;
+    int here = 0;
+    long long total = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? output.size() : end + 1;
+        size_t p = 0;
+        long long a = 0, b = 0;
+        if (!read_number(line, p, a)) return {"mangled line: " + line, 1};
+        bool pair = read_number(line, p, b);
+        if (a < 1 || a > 100 || who[here][a] == 0) return {"move invalid a person " + line, 1};
+        --who[here][a];
+        if (pair) {
+            if (b < 1 || b > 100 || who[here][b] == 0) return {"moved invalid b person " + line, 1};
+            --who[here][b];
+        }
+        here ^= 1;
+        ++who[here][a];
+        if (pair) ++who[here][b];
+        total += std::max(a, b);
+    }
+    if (total != best) return {"total time:  judge " + std::to_string(best) + " calculated " + std::to_string(total), 1};
+    for (int t = 1; t <= 100; ++t)
+        if (who[0][t]) return {"person " + std::to_string(t) + " did not get across", 1};
+    if (claimed != best) return {"total time:  judge " + std::to_string(best) + " submission " + std::to_string(claimed), 1};
+    return {"correct submission; time is " + std::to_string(total), 0};
+}
+
+static std::string join(const std::string &first, const std::vector<std::string> &rest) {
+    std::string s = first + "\n";
+    for (auto &l : rest) s += l + "\n";
+    return s;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 4) generator_refuse(TOOL, "usage: crossing_outputs INPUT ANSWER DIR");
+    std::vector<int> times = times_of(read_file(argv[1]));
+    std::string optimal = read_file(argv[2]);
+    const std::string dir = argv[3];
+    long long best = best_time(times);
+
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(optimal);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    std::vector<std::string> moves(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
+    std::string claim = std::to_string(best);
+
+    struct Made {
+        std::string kind, output;
+        bool layout_ok;  // false: the output validator must refuse what the judge accepts
+    };
+    std::vector<Made> made;
+    made.push_back({"optimal", optimal, true});
+    if (!moves.empty()) {
+        std::vector<std::string> rest(moves.begin() + 1, moves.end());
+        made.push_back({"same-line", join(claim + " " + moves[0], rest), true});
+    }
+    made.push_back({"claim", join(std::to_string(best + 1), moves), true});
+    if (!times.empty()) {
+        int fastest = *std::min_element(times.begin(), times.end());
+        auto slower = moves;
+        slower.push_back(std::to_string(fastest));
+        slower.push_back(std::to_string(fastest));
+        made.push_back({"slower", join(claim, slower), true});
+    }
+    if (!moves.empty()) {
+        std::istringstream last(moves.back());
+        int a = 0, b = 0;
+        if (last >> a >> b) {
+            auto behind = moves;
+            behind.back() = std::to_string(std::max(a, b));
+            made.push_back({"behind", join(claim, behind), true});
+        }
+    }
+    {
+        int absent = 101;
+        for (int t = 1; t <= 100 && absent == 101; ++t)
+            if (std::find(times.begin(), times.end(), t) == times.end()) absent = t;
+        auto invalid = moves;
+        invalid.insert(invalid.begin(), std::to_string(absent));
+        made.push_back({"move-a", join(claim, invalid), true});
+    }
+    if (!times.empty()) {
+        auto invalid = moves;
+        invalid.insert(invalid.begin(), std::to_string(times[0]) + " 0");
+        made.push_back({"move-b", join(claim, invalid), true});
+    }
+    {
+        auto mangled = moves;
+        if (mangled.empty()) mangled.push_back("#");
+        else mangled[0] = "#" + mangled[0];
+        made.push_back({"mangled", join(claim, mangled), true});
+    }
+    if (!moves.empty()) {
+        auto word = moves;
+        word[0] += " hello";
+        made.push_back({"layout-word", join(claim, word), false});
+    }
+    for (size_t i = 0; i < moves.size(); ++i) {
+        size_t p = 0;
+        long long a = 0, b = 0;
+        if (read_number(moves[i], p, a) && read_number(moves[i], p, b)) {
+            auto three = moves;
+            three[i] += " " + std::to_string(b);
+            made.push_back({"layout-three", join(claim, three), false});
+            break;
+        }
+    }
+
+    for (auto &m : made) {
+        Verdict v = judge(times, best, m.output);
+        int validator = v.status == 0 && m.layout_ok ? 42 : 43;
+        write_file(dir + "/" + m.kind + ".out", m.output);
+        write_file(dir + "/" + m.kind + ".expect",
+                   v.line + "\n" + std::to_string(v.status) + "\n" + std::to_string(validator) + "\n");
+    }
+    return 0;
+}

@@ -1,0 +1,94 @@
+// ttt_cases: the built test inputs of the boards problem, one board text on stdout.
+//   ttt_cases all                            every board of nine cells from ".XO", 19683 of them,
+//                                            cell 0 (top left) the fastest-changing digit of base 3
+//   ttt_cases random --seed TEXT --count N   N boards (0..100000): by a coin, a random game cut off
+//                                            at a random move (mostly reachable), or nine random cells
+// A board text is the count, then the boards as three rows each, an empty line between two.
+// The random boards are drawn from generate.h's stream seeded with seed_of(TEXT) alone, so one
+// command gives the same bytes everywhere. Bad arguments: one line on stderr, exit 2. Linear in
+// the output.
+#include "generate.h"
+
+#include <string>
+#include <vector>
+
+static const char *const TOOL = "ttt_cases";
+
+// The values of the "--NAME VALUE" pairs after the subcommand: each of `names` once, any order.
+static std::vector<std::string> options(int argc, char **argv, const std::vector<std::string> &names) {
+    std::vector<std::string> value(names.size());
+    std::vector<bool> seen(names.size(), false);
+    for (int i = 2; i < argc; i += 2) {
+        size_t k = 0;
+        while (k < names.size() && "--" + names[k] != argv[i]) ++k;
+        if (k == names.size()) generator_refuse(TOOL, std::string("unknown option '") + argv[i] + "'");
+        if (seen[k]) generator_refuse(TOOL, "--" + names[k] + " given twice");
+        if (i + 1 == argc) generator_refuse(TOOL, "--" + names[k] + " needs a value");
+        value[k] = argv[i + 1];
+        seen[k] = true;
+    }
+    for (size_t k = 0; k < names.size(); ++k)
+        if (!seen[k]) generator_refuse(TOOL, std::string(argv[1]) + " needs --" + names[k]);
+    return value;
+}
+
+static bool has_line(const std::string &b, char p) {
+    static const int lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6}, {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
+    for (auto &l : lines)
+        if (b[l[0]] == p && b[l[1]] == p && b[l[2]] == p) return true;
+    return false;
+}
+
+// X and O alternate on random empty cells until the drawn number of moves or a line.
+static std::string random_game(Rng &rng) {
+    std::string b(9, '.');
+    int moves = static_cast<int>(rng.range(0, 9));
+    char player = 'X';
+    for (int m = 0; m < moves && !has_line(b, 'X') && !has_line(b, 'O'); ++m) {
+        std::vector<int> empty;
+        for (int i = 0; i < 9; ++i)
+            if (b[i] == '.') empty.push_back(i);
+        b[empty[rng.range(0, static_cast<int64_t>(empty.size()) - 1)]] = player;
+        player = player == 'X' ? 'O' : 'X';
+    }
+    return b;
+}
+
+static std::string random_board(Rng &rng) {
+    if (rng.range(0, 1)) return random_game(rng);
+    std::string b(9, '.');
+    for (auto &c : b) c = ".XO"[rng.range(0, 2)];
+    return b;
+}
+
+static void print_boards(const std::vector<std::string> &boards) {
+    std::string s = std::to_string(boards.size()) + "\n";
+    for (size_t i = 0; i < boards.size(); ++i) {
+        if (i) s += "\n";
+        for (int r = 0; r < 3; ++r) s += boards[i].substr(3 * r, 3) + "\n";
+    }
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
+
+int main(int argc, char **argv) {
+    std::string what = argc > 1 ? argv[1] : "";
+    std::vector<std::string> boards;
+    if (what == "all") {
+        options(argc, argv, {});
+        for (int code = 0; code < 19683; ++code) {
+            std::string b(9, '.');
+            for (int i = 0, c = code; i < 9; ++i, c /= 3) b[i] = ".XO"[c % 3];
+            boards.push_back(b);
+        }
+    } else if (what == "random") {
+        auto v = options(argc, argv, {"seed", "count"});
+        long long count = generator_number(TOOL, "--count", v[1].c_str(), 0, 100000);
+        Rng rng(seed_of(v[0]));
+        for (long long i = 0; i < count; ++i) boards.push_back(random_board(rng));
+    } else {
+        generator_refuse(TOOL, "usage: ttt_cases all | ttt_cases random --seed TEXT --count N");
+    }
+    print_boards(boards);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(TOOL, "cannot write the board text");
+    return 0;
+}
