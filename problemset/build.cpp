@@ -1,176 +1,211 @@
-// `problemset build`: the tests of every problem, their answers, and the package around them.
+// `problemset build`: every problem's tests from its plan, their answers from the first
+// solution, and the package around them; the judge's own files go to a working folder.
 #include "commands.h"
-#include "crossing.h"
+#include "package.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-RunResult Context::run(const std::string &name, const std::string &input, const std::vector<std::string> &args) const {
-    RunRequest s;
-    s.path = tool(name);
-    s.input = input;
-    s.args = args;
-    s.timeout = opt.timeout;
-    return run_process(s);
+RunRequest Context::request(const std::string &program, const std::string &input,
+                            const std::vector<std::string> &args) const {
+    RunRequest r;
+    r.path = tool(program);
+    r.input = input;
+    r.args = args;
+    r.timeout = opt.timeout;
+    return r;
 }
 
-std::vector<std::pair<std::string, std::string>> package_sources(const Problem &p) {
-    std::vector<std::pair<std::string, std::string>> s;
-    for (auto &t : {p.first, p.second})
-        if (!t.empty()) s.push_back({"submissions/accepted/" + t + ".cpp", p.folder + "/" + t + ".cpp"});
-    s.push_back({"input_validators/" + p.validator + ".cpp", p.folder + "/" + p.validator + ".cpp"});
-    if (p.name == "crossing")
-        for (auto &t : {"crossing_judge", "crossing_output_validator"})
-            s.push_back({std::string("output_validators/crossing_output_validator/") + t + ".cpp",
-                         p.folder + "/" + t + ".cpp"});
+std::string input_of(const Context &ctx, const Problem &p, const Source &s, int line) {
+    if (s.has_text) return s.text;
+    if (!s.file.empty()) return read_file(p.dir + "/" + s.file);
+    std::vector<std::string> args(s.command.begin() + 1, s.command.end());
+    RunResult r = ctx.run(ctx.request(s.command[0], "", args)).result;
+    if (r.status != 0 || r.timed_out || r.flooded)
+        throw PlanError(p.name + "/" + p.plan_file + ": line " + std::to_string(line) + ": " +
+                        show_command(s.command) + " ended with " + r.ending() +
+                        (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
+    return r.out;
+}
+
+std::string invalid_input(const Problem &p, const InvalidPlan &inv, const std::vector<Made> &made) {
+    std::string s;
+    for (auto &m : made)
+        if (m.test->name == inv.base) s = m.input;
+    for (auto &e : inv.edits) {
+        if (e.kind == "replace") {
+            size_t at = s.find(e.from);
+            if (at == std::string::npos)
+                throw PlanError(p.name + "/" + p.plan_file + ": line " + std::to_string(inv.line) + ": the input of " +
+                                inv.base + " holds no '" + shorten(e.from, 30) + "' to replace");
+            s.replace(at, e.from.size(), e.to);
+        } else if (e.kind == "append") {
+            s += e.to;
+        } else if (e.kind == "prepend") {
+            s = e.to + s;
+        } else if (e.kind == "drop_last_byte") {
+            if (!s.empty()) s.pop_back();
+        } else if (e.kind == "drop_last_line") {
+            size_t at = s.size() < 2 ? std::string::npos : s.rfind('\n', s.size() - 2);
+            s = at == std::string::npos ? "" : s.substr(0, at + 1);
+        }
+    }
     return s;
 }
 
-std::vector<std::string> required_package_files(const Problem &p) {
-    std::vector<std::string> r = {"problem.yaml", "problem_statement/problem.en.tex"};
-    for (auto &s : package_sources(p)) r.push_back(s.first);
-    if (p.name == "crossing")
-        for (auto &f : {"build", "run"}) r.push_back(std::string("output_validators/crossing_output_validator/") + f);
-    return r;
+std::vector<Made> make_inputs(const Context &ctx, const Problem &p) {
+    std::vector<Made> made(p.tests.size());
+    // Generators run in parallel; a failing one is reported by the first in plan order.
+    std::vector<std::string> errors(p.tests.size());
+    parallel_for(p.tests.size(), ctx.opt.jobs, [&](size_t i) {
+        made[i].test = &p.tests[i];
+        try {
+            made[i].input = input_of(ctx, p, p.tests[i].source, p.tests[i].line);
+        } catch (const PlanError &e) {
+            errors[i] = e.what();
+        }
+    }, false, "");
+    for (auto &e : errors)
+        if (!e.empty()) throw PlanError(e);
+    return made;
 }
 
 namespace {
 
-void symlink_atomic(const std::string &target, const std::string &path) {
-    std::string tmp = path + ".tmp-" + std::to_string(getpid());
-    std::remove(tmp.c_str());
-    if (symlink(target.c_str(), tmp.c_str()) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0)
-        throw std::runtime_error("cannot link " + path + ": " + strerror(errno));
-}
-
-// Copies a folder of static package files, keeping the executable bit of scripts.
-void copy_tree(const fs::path &from, const fs::path &to) {
-    for (auto &e : fs::recursive_directory_iterator(from)) {
-        fs::path rel = fs::relative(e.path(), from);
-        if (e.is_directory()) {
-            make_dirs((to / rel).string());
-        } else if (e.is_regular_file()) {
-            make_dirs((to / rel).parent_path().string());
-            bool exec = (fs::status(e.path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
-            write_atomic((to / rel).string(), read_file(e.path().string()), exec);
+// The judge's data files of every test and the contestant outputs the plan's command makes,
+// with the verdicts they must get: all that verify needs beyond the package.
+OutputCases write_work(const Context &ctx, const Problem &p, const std::vector<Made> &tests, const std::string &dir) {
+    OutputCases cases;
+    if (!p.judge.program.empty()) {
+        make_dirs(dir + "/judge");
+        for (auto &m : tests)
+            for (auto &f : p.judge.files)
+                write_atomic(dir + "/judge/" + judge_name(f.first, m.test->name),
+                             f.second == "input" ? m.input : m.first.out);
+    }
+    if (p.outputs.empty()) return cases;
+    make_dirs(dir + "/outputs");
+    std::vector<std::vector<OutputCase>> per(tests.size());
+    parallel_for(tests.size(), ctx.opt.jobs, [&](size_t i) {
+        const Made &m = tests[i];
+        std::string scratch = dir + "/made-" + m.test->name;
+        make_dirs(scratch);
+        write_atomic(scratch + "/in", m.input);
+        write_atomic(scratch + "/ans", m.first.out);
+        std::string kinds = scratch + "/kinds";
+        make_dirs(kinds);
+        std::vector<std::string> args(p.outputs.begin() + 1, p.outputs.end());
+        args.insert(args.end(), {scratch + "/in", scratch + "/ans", kinds});
+        RunResult r = ctx.run(ctx.request(p.outputs[0], "", args), kinds).result;
+        if (r.status != 0)
+            throw PlanError(p.name + "/" + p.plan_file + ": " + show_command(p.outputs) + " on " + m.test->name +
+                            " ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
+        for (auto &e : fs::directory_iterator(kinds)) {
+            if (e.path().extension() != ".out") continue;
+            std::string kind = e.path().stem().string();
+            std::string expect = kinds + "/" + kind + ".expect";
+            if (!plain_name(kind) || !fs::is_regular_file(expect))
+                throw PlanError(p.name + "/" + p.plan_file + ": " + show_command(p.outputs) + " wrote " + kind +
+                                ".out without a plain name or its .expect");
+            OutputCase c;
+            c.name = m.test->name + "-" + kind;
+            c.input = m.input;
+            c.answer = m.first.out;
+            c.output = read_file(e.path().string());
+            auto lines = split_lines(read_file(expect));
+            if (lines.size() < 3)
+                throw PlanError(p.name + "/" + p.plan_file + ": " + kind + ".expect of " + m.test->name +
+                                " lacks its three lines");
+            c.verdict = lines[0];
+            c.judge_status = std::atoi(lines[1].c_str());
+            c.validator_status = std::atoi(lines[2].c_str());
+            per[i].push_back(c);
+        }
+        fs::remove_all(scratch);
+    }, false, "");
+    for (auto &v : per) {
+        std::sort(v.begin(), v.end(), [](const OutputCase &a, const OutputCase &b) { return a.name < b.name; });
+        for (auto &c : v) {
+            std::string stem = dir + "/outputs/" + c.name;
+            write_atomic(stem + ".ans", c.answer);
+            write_atomic(stem + ".out", c.output);
+            write_atomic(stem + ".expect", c.verdict + "\n" + std::to_string(c.judge_status) + "\n" +
+                                               std::to_string(c.validator_status) + "\n");
+            write_atomic(stem + ".in", c.input);  // last: a case is complete once its input is there
+            cases.push_back(c);
         }
     }
-}
-
-struct Answered {
-    Test test;
-    RunResult first;
-};
-
-// The crossing extras: the judge's view of each test and the outputs it must accept or reject.
-void write_crossing_extras(const Context &ctx, const fs::path &pkg, const std::vector<Answered> &tests) {
-    std::string judge = ctx.tool("crossing_judge");
-    make_dirs((pkg / "data/valid_output").string());
-    make_dirs((pkg / "data/invalid_output").string());
-    for (auto &a : tests) {
-        fs::path dir = pkg / "data" / a.test.group;
-        std::string stem = (dir / a.test.name).string();
-        write_atomic(stem + ".dat", a.test.input);
-        write_atomic(stem + ".diffx", a.first.out);
-        symlink_atomic(judge, stem + ".run");
-        auto times = crossing_times(a.test.input);
-        long long best = 0;
-        std::sscanf(a.first.out.c_str(), "%lld", &best);
-        for (auto &o : crossing_outcomes(times, best, a.first.out)) {
-            fs::path where = pkg / "data" / (o.verdict.status == 0 ? "valid_output" : "invalid_output");
-            std::string base = (where / (a.test.name + "-" + o.kind)).string();
-            write_atomic(base + ".ans", a.first.out);
-            write_atomic(base + ".out", o.output);
-            write_atomic(base + ".expect", o.verdict.line + "\n" + std::to_string(o.verdict.status) + "\n");
-            write_atomic(base + ".in", a.test.input);  // last: the case is complete once its input is there
-        }
-    }
+    return cases;
 }
 
 }  // namespace
 
-int run_build(const Context &ctx, BuildRuns *runs) {
+int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
+                   std::map<std::string, std::vector<Made>> *out_made) {
     int failures = 0;
     auto complain = [&](const std::string &what) {
         std::fflush(stdout);
         std::fprintf(stderr, "problemset: %s\n", what.c_str());
         ++failures;
     };
-    // Inputs first (cheap, deterministic), then every first-solution run in parallel.
-    ToolRunner runner = [&](const std::string &t, const std::vector<std::string> &args) { return ctx.run(t, "", args); };
-    std::vector<std::vector<Answered>> all;
+    // Every input first, so that a bad plan is refused before anything is written.
+    std::vector<std::vector<Made>> all;
+    std::vector<std::vector<std::string>> invalid(problems.size());
+    for (size_t pi = 0; pi < problems.size(); ++pi) all.push_back(make_inputs(ctx, *problems[pi]));
     std::vector<std::pair<size_t, size_t>> index;
-    for (auto *p : ctx.problems) {
-        std::vector<Answered> list;
-        for (auto &t : p->tests(runner)) list.push_back({t, {}});
-        for (size_t i = 0; i < list.size(); ++i) index.push_back({all.size(), i});
-        all.push_back(std::move(list));
-    }
+    for (size_t pi = 0; pi < all.size(); ++pi)
+        for (size_t i = 0; i < all[pi].size(); ++i) index.push_back({pi, i});
     parallel_for(index.size(), ctx.opt.jobs, [&](size_t k) {
-        auto &a = all[index[k].first][index[k].second];
-        a.first = ctx.run(ctx.problems[index[k].first]->first, a.test.input);
+        Made &m = all[index[k].first][index[k].second];
+        m.first = ctx.run(ctx.request(problems[index[k].first]->first(), m.input)).result;
     }, ctx.opt.progress, "build");
+    for (size_t pi = 0; pi < problems.size(); ++pi)
+        for (auto &inv : problems[pi]->invalid)
+            invalid[pi].push_back(inv.edits.empty() ? input_of(ctx, *problems[pi], inv.source, inv.line)
+                                                    : invalid_input(*problems[pi], inv, all[pi]));
 
-    std::string json;
-    for (size_t pi = 0; pi < ctx.problems.size(); ++pi) {
-        const Problem &p = *ctx.problems[pi];
-        std::vector<Answered> kept;
+    for (size_t pi = 0; pi < problems.size(); ++pi) {
+        const Problem &p = *problems[pi];
+        std::vector<Made> kept;
         size_t left_out = 0;
-        for (auto &a : all[pi]) {
-            bool ok = a.first.status == 0 && !a.first.timed_out;
-            if (!ok && !a.test.droppable)
-                complain(p.name + " " + a.test.group + "/" + a.test.name + ": " + p.first + " ended with " +
-                         a.first.ending() + (a.first.err.empty() ? "" : ": " + shorten(split_lines(a.first.err)[0])));
-            if (ok) kept.push_back(a);
-            else if (a.test.droppable) ++left_out;
+        for (auto &m : all[pi]) {
+            bool ok = m.first.status == 0 && !m.first.timed_out && !m.first.flooded;
+            if (!ok && !m.test->optional)
+                complain(p.name + " " + m.test->group + "/" + m.test->name + ": " + p.first() + " ended with " +
+                         m.first.ending() + (m.first.err.empty() ? "" : ": " + shorten(first_line(m.first.err))));
+            if (ok) kept.push_back(m);
+            else if (m.test->optional) ++left_out;
         }
-        fs::path out = fs::path(ctx.opt.out);
-        fs::path fresh = out / ("." + p.name + ".new"), old = out / ("." + p.name + ".old"), final = out / p.name;
-        fs::remove_all(fresh);
-        fs::remove_all(old);
-        make_dirs(fresh.string());
-        fs::path statics = fs::path(ctx.source) / "problemset/package" / p.name;
-        if (fs::is_directory(statics)) copy_tree(statics, fresh);
-        for (auto &s : package_sources(p)) {
-            fs::path from = fs::path(ctx.source) / s.second;
-            if (!fs::is_regular_file(from)) continue;
-            make_dirs((fresh / s.first).parent_path().string());
-            write_atomic((fresh / s.first).string(), read_file(from.string()));
-        }
-        for (auto &f : required_package_files(p))
-            if (!fs::exists(fresh / f)) complain(p.name + ": package lacks " + f);
-        for (auto &a : kept) {
-            fs::path dir = fresh / "data" / a.test.group;
-            make_dirs(dir.string());
-            // The answer first, the input last: a test exists only once both are complete.
-            write_atomic((dir / (a.test.name + ".ans")).string(), a.first.out);
-            write_atomic((dir / (a.test.name + ".in")).string(), a.test.input);
-        }
-        if (p.name == "crossing") write_crossing_extras(ctx, fresh, kept);
-        if (fs::exists(final)) fs::rename(final, old);
-        fs::rename(fresh, final);
-        fs::remove_all(old);
+        std::string work = ctx.work(p), fresh_work = aside(work);
+        OutputCases outputs = write_work(ctx, p, kept, fresh_work);
+        std::string final = ctx.package(p), fresh = aside(final);
+        PackageContent content{&kept, &outputs, {}};
+        for (size_t i = 0; i < p.invalid.size(); ++i) content.invalid.push_back({p.invalid[i].name, invalid[pi][i]});
+        for (auto &missing : write_package(ctx, p, ctx.opt.format, content, fresh)) complain(p.name + ": " + missing);
+        replace_folder(fresh_work, work);
+        replace_folder(fresh, final);
         size_t samples = 0;
-        for (auto &a : kept) samples += a.test.group == "sample";
+        for (auto &m : kept) samples += m.test->group == "sample";
         std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s", p.name.c_str(), kept.size(), samples,
-                    kept.size() - samples, final.string().c_str());
-        if (left_out) std::printf(" (%zu generated inputs left out: %s refused them)", left_out, p.first.c_str());
+                    kept.size() - samples, final.c_str());
+        if (left_out) std::printf(" (%zu generated inputs left out: %s refused them)", left_out, p.first().c_str());
         std::printf("\n");
-        json += std::string(json.empty() ? "" : ",") + "{\"name\":" + json_string(p.name) + ",\"folder\":" +
-                json_string(final.string()) + ",\"sample\":" + std::to_string(samples) + ",\"secret\":" +
-                std::to_string(kept.size() - samples) + ",\"left_out\":" + std::to_string(left_out) + "}";
-        if (runs)
-            for (auto &a : kept) (*runs)[p.name][a.test.group + "/" + a.test.name] = a.first;
+        if (out_made) (*out_made)[p.name] = kept;
     }
     std::fflush(stdout);
-    if (!ctx.opt.json.empty() && !runs)  // a verify writes its own
-        write_atomic(ctx.opt.json, "{\"command\":\"build\",\"ok\":" + std::string(failures ? "false" : "true") +
-                                       ",\"problems\":[" + json + "]}\n");
+    return failures;
+}
+
+int run_build(const Context &ctx) {
+    std::vector<const Problem *> all;
+    for (auto &p : ctx.problems) all.push_back(&p);
+    int failures = build_packages(ctx, all, nullptr);
+    if (!ctx.opt.json.empty()) {
+        nlohmann::json j = {{"command", "build"}, {"ok", failures == 0}, {"problems", nlohmann::json::array()}};
+        for (auto &p : ctx.problems) j["problems"].push_back({{"name", p.name}, {"folder", ctx.package(p)}});
+        write_atomic(ctx.opt.json, j.dump(2) + "\n");
+    }
     return failures ? 1 : 0;
 }

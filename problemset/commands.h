@@ -1,33 +1,75 @@
-// The three commands and what they share.
+// The commands and what they share: the options, the set's problems as their folders state
+// them, and the runs of the tools, kept from one command to the next.
 #pragma once
 
+#include "cache.h"
 #include "common.h"
-#include "problems.h"
+#include "plan.h"
 #include "process.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+enum class Format { legacy, current };  // the package format's legacy and 2025-09 versions
+
+struct Options {
+    std::string command;
+    std::string out = "problemset-out";
+    std::string tools;   // folder of the tools
+    std::string source;  // the tree whose problems.yaml lists the problems
+    std::vector<std::string> problems;  // all when empty
+    std::string json;
+    unsigned jobs = 1;
+    double seconds = 10;
+    uint64_t seed = 0;
+    bool seed_given = false;
+    long rounds = -1;  // stress: stop after this many rounds instead of at the time limit
+    double timeout = 120;
+    Format format = Format::legacy;
+    bool fresh = false;    // ignore kept results
+    bool keep = false;     // mutants: keep the scratch folder
+    bool progress = false; // standard error is a terminal
+};
 
 struct Context {
     Options opt;
     std::string tools;   // absolute folder of the tools
     std::string source;  // absolute source tree
-    std::vector<const Problem *> problems;
+    std::vector<Problem> problems;
+    std::shared_ptr<RunCache> cache;  // kept results under the output folder
 
     std::string tool(const std::string &name) const { return tools + "/" + name; }
-    RunResult run(const std::string &name, const std::string &input, const std::vector<std::string> &args = {}) const;
+    RunRequest request(const std::string &program, const std::string &input = "",
+                       const std::vector<std::string> &args = {}) const;
+    CachedRun run(const RunRequest &req, const std::string &produced = "") const { return cache->run(req, produced); }
+    std::string work(const Problem &p) const { return opt.out + "/.work/" + p.name; }
+    std::string package(const Problem &p) const { return opt.out + "/" + p.name; }
 };
 
-// First-solution runs made by a build, kept so that a verify in the same process need not
-// repeat them: problem -> "group/name" -> result.
-using BuildRuns = std::map<std::string, std::map<std::string, RunResult>>;
+// A test of a plan with its input, and the first solution's run on it.
+struct Made {
+    const TestPlan *test;
+    std::string input;
+    RunResult first;
+};
 
-int run_build(const Context &ctx, BuildRuns *runs);
+// Every test input of a problem, from its files and generators. Throws PlanError when a
+// generator cannot make its test.
+std::vector<Made> make_inputs(const Context &ctx, const Problem &p);
+// The input of a source of a plan (a file, a command's output or the text).
+std::string input_of(const Context &ctx, const Problem &p, const Source &s, int line);
+// An invalid input of the plan, from the tests already made.
+std::string invalid_input(const Problem &p, const InvalidPlan &inv, const std::vector<Made> &made);
+
+int run_build(const Context &ctx);
 int run_verify(const Context &ctx);
 int run_stress(const Context &ctx);
+int run_zip(const Context &ctx);
+int run_mutants(const Context &ctx);
 
-// Files a package must hold, relative to its folder.
-std::vector<std::string> required_package_files(const Problem &p);
-// Source files copied into a package: package path -> source path (relative to the tree).
-std::vector<std::pair<std::string, std::string>> package_sources(const Problem &p);
+// Builds the packages of `problems` into the output folder; returns the number of failures.
+// `out_made` (when given) receives each problem's tests with their first-solution runs.
+int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
+                   std::map<std::string, std::vector<Made>> *out_made);

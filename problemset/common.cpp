@@ -13,14 +13,6 @@
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> all_problems = {"ttt", "walk", "crossing", "tiling", "fact", "quota", "span", "power"};
-
-uint64_t seed_of(const std::string &name, uint64_t base) {
-    uint64_t h = 1469598103934665603ULL ^ base;  // FNV-1a
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ULL;
-    return h;
-}
-
 std::string read_file(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) throw std::runtime_error("cannot read " + path);
@@ -35,15 +27,17 @@ bool file_exists(const std::string &path) {
 }
 
 void write_atomic(const std::string &path, const std::string &data, bool executable) {
-    std::string tmp = path + ".tmp-" + std::to_string(getpid());
+    std::string tmp = path + ".tmp-" + std::to_string(getpid()) + "-" +
+                      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 100000);
     FILE *f = std::fopen(tmp.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot write " + tmp + ": " + strerror(errno));
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = (std::fclose(f) == 0) && ok;
-    if (ok && executable) ok = chmod(tmp.c_str(), 0755) == 0;
+    if (ok) ok = chmod(tmp.c_str(), executable ? 0755 : 0644) == 0;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
         std::remove(tmp.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + strerror(errno));
+        throw std::runtime_error("cannot write " + path + ": " + strerror(e));
     }
 }
 
@@ -51,6 +45,26 @@ void make_dirs(const std::string &path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec) throw std::runtime_error("cannot create " + path + ": " + ec.message());
+}
+
+std::string aside(const std::string &path) {
+    std::string t = path + ".new-XXXXXX";
+    if (!mkdtemp(t.data())) throw std::runtime_error("cannot create a folder beside " + path + ": " + strerror(errno));
+    chmod(t.c_str(), 0755);  // a package folder as any other, not private
+    return t;
+}
+
+void replace_folder(const std::string &fresh, const std::string &final) {
+    std::error_code ec;
+    if (!fs::exists(final, ec)) {
+        fs::rename(fresh, final);
+        return;
+    }
+    std::string old = aside(final);
+    fs::remove(old);
+    fs::rename(final, old);
+    fs::rename(fresh, final);
+    fs::remove_all(old, ec);
 }
 
 void parallel_for(size_t count, unsigned jobs, const std::function<void(size_t)> &task, bool progress,
@@ -86,27 +100,6 @@ void parallel_for(size_t count, unsigned jobs, const std::function<void(size_t)>
     if (failure) std::rethrow_exception(failure);
 }
 
-std::string json_string(const std::string &s) {
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': r += "\\\""; break;
-        case '\\': r += "\\\\"; break;
-        case '\n': r += "\\n"; break;
-        case '\t': r += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                r += buf;
-            } else {
-                r += static_cast<char>(c);
-            }
-        }
-    }
-    return r + "\"";
-}
-
 std::vector<std::string> split_lines(const std::string &text) {
     std::vector<std::string> lines;
     size_t at = 0;
@@ -118,6 +111,8 @@ std::vector<std::string> split_lines(const std::string &text) {
     }
     return lines;
 }
+
+std::string first_line(const std::string &s) { return s.substr(0, s.find('\n')); }
 
 std::string shorten(const std::string &s, size_t max) {
     return s.size() <= max ? s : s.substr(0, max) + "...";
@@ -134,4 +129,19 @@ std::string first_difference(const std::string &a, const std::string &b, const s
     };
     if (i == la.size() && i == lb.size()) return "they differ in the final line end";
     return "line " + std::to_string(i + 1) + ": " + name_a + " " + show(la) + ", " + name_b + " " + show(lb);
+}
+
+std::string show_command(const std::vector<std::string> &words) {
+    std::string s;
+    for (auto &w : words) {
+        bool plain = !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+") == std::string::npos;
+        std::string q = w;
+        if (!plain) {
+            q = "'";
+            for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            q += "'";
+        }
+        s += (s.empty() ? "" : " ") + q;
+    }
+    return s;
 }

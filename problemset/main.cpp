@@ -1,11 +1,13 @@
-// problemset: builds the test data and packages of the whole problem set from the tools,
-// cross-checks them, and stress-tests the two-solution problems.
+// problemset: builds the test data and packages of the problem set from its problem folders,
+// checks them, stress-tests the problems with several solutions, zips the packages and
+// measures how many plausible mistakes the data lets through.
 #include "commands.h"
+
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -14,54 +16,22 @@
 #ifndef PROBLEMSET_SOURCE_DIR
 #define PROBLEMSET_SOURCE_DIR "."
 #endif
+#ifndef PROBLEMSET_VERSION
+#define PROBLEMSET_VERSION "0"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char *usage_all =
-    "usage: problemset COMMAND [options]\n"
-    "\n"
-    "commands:\n"
-    "  build    write the test data and package of every problem\n"
-    "  verify   build if needed, then check every test, validator and judge verdict\n"
-    "  stress   compare the two solutions of a problem on random inputs\n"
-    "\n"
-    "`problemset COMMAND --help` lists the options of a command.\n";
-
-const char *usage_common =
-    "  --tools DIR      folder of the tools (default: the folder of this program)\n"
-    "  --source DIR     the project's source tree (default: the tree it was built from)\n"
-    "  --problems LIST  comma-separated problems (default: all of ttt,walk,crossing,tiling,fact,quota,span,power)\n"
-    "  --jobs N         processes run at once (default: the number of cores)\n"
-    "  --timeout S      seconds before a tool run is killed (default: 120)\n"
-    "  --json FILE      also write the results as JSON\n";
-
-std::string usage_of(const std::string &command) {
-    if (command == "build")
-        return std::string("usage: problemset build [--out DIR] [options]\n"
-                           "Writes DIR/<problem>/ for every problem: a complete problem package with its\n"
-                           "tests in data/sample and data/secret (NAME.in, NAME.ans from the first solution).\n\n"
-                           "  --out DIR        output folder (default: problemset-out)\n") +
-               usage_common;
-    if (command == "verify")
-        return std::string("usage: problemset verify [--out DIR] [options]\n"
-                           "Builds the packages that DIR lacks, then checks both solutions on every test,\n"
-                           "the validators, the judge's verdicts and the package files. Prints one row per\n"
-                           "problem; exit status 0 only when every check holds, 1 otherwise.\n\n"
-                           "  --out DIR        output folder (default: problemset-out)\n") +
-               usage_common;
-    if (command == "stress")
-        return std::string("usage: problemset stress [--seconds S] [--seed N] [options]\n"
-                           "Compares the two solutions of ttt, tiling, fact and power on random inputs\n"
-                           "until the time is up; a mismatch is shrunk to the smallest input found.\n"
-                           "Exit status 0 without a mismatch, 1 with one.\n\n"
-                           "  --seconds S      how long to run (default: 10)\n"
-                           "  --seed N         seed of the random inputs (default: a fresh one, printed)\n"
-                           "  --rounds N       stop after N rounds instead: the same seed repeats the run exactly\n") +
-               usage_common;
-    return usage_all;
-}
+// Usage lines in the command's own words: "usage: problemset verify [options]".
+class Usage : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App *app, std::string name) const override {
+        std::string words = app->get_parent() ? "problemset " + app->get_name() : "problemset";
+        return "usage: " + words + (app->get_parent() ? " [options]" : " COMMAND [options]") + "\n" + (name.empty() ? "" : "");
+    }
+};
 
 std::string self_folder() {
     std::error_code ec;
@@ -74,7 +44,8 @@ double number(const std::string &option, const std::string &text, double lo) {
     char *end = nullptr;
     errno = 0;
     double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || errno || !(v >= lo)) throw UsageError(option + " wants a number of at least " + std::to_string(static_cast<long>(lo)) + ", not '" + text + "'");
+    if (text.empty() || *end || errno || !(v >= lo) || !(v < 1e9))
+        throw UsageError(option + " wants a number of at least " + std::to_string(static_cast<long>(lo)) + ", not '" + text + "'");
     return v;
 }
 
@@ -87,100 +58,135 @@ uint64_t whole(const std::string &option, const std::string &text) {
     return v;
 }
 
+struct Texts {
+    std::string out, tools, source, problems, json, jobs, timeout, seconds, seed, rounds, format;
+};
+
+// The options of one command; each is a text here, checked below in the command's own words.
+CLI::App *command(CLI::App &app, const std::string &name, const std::string &about, Texts &t) {
+    CLI::App *c = app.add_subcommand(name, about);
+    c->allow_extras();
+    c->add_option("--tools", t.tools, "folder of the tools (default: the folder of this program)");
+    c->add_option("--source", t.source, "the tree whose problems.yaml lists the problems (default: the tree it was built from)");
+    c->add_option("--problems", t.problems, "comma-separated problems (default: all that problems.yaml lists)");
+    c->add_option("--jobs", t.jobs, "processes run at once (default: the number of cores)");
+    c->add_option("--timeout", t.timeout, "seconds before a tool run is killed (default: 120)");
+    c->add_option("--json", t.json, "also write the results as JSON");
+    return c;
+}
+
 Context parse(int argc, char **argv) {
     Context ctx;
     Options &o = ctx.opt;
-    if (argc < 2) throw UsageError("no command given (build, verify or stress); see problemset --help");
-    o.command = argv[1];
-    if (o.command == "--help" || o.command == "-h" || o.command == "help") {
-        std::fputs(usage_all, stdout);
+    Texts t;
+    bool fresh = false, keep = false;
+    CLI::App app("Builds, checks, stress-tests and zips the packages of a problem set from its problem folders.");
+    app.formatter(std::make_shared<Usage>());
+    app.set_version_flag("--version", std::string("problemset ") + PROBLEMSET_VERSION);
+    app.allow_extras();
+    app.footer("`problemset COMMAND --help` lists the options of a command.");
+    CLI::App *build = command(app, "build", "write the test data and package of every problem", t);
+    CLI::App *verify = command(app, "verify", "build what is missing, then check every test, validator, judge verdict, "
+                                              "submission and package rule; exit 1 on a failure", t);
+    CLI::App *stress = command(app, "stress", "compare the solutions of a problem on random inputs; a mismatch is shrunk", t);
+    CLI::App *zip = command(app, "zip", "build every package and write it as DIR/<problem>.zip", t);
+    CLI::App *mutants = command(app, "mutants", "mutation analysis: would the tests reject small changes of the solutions?", t);
+    for (CLI::App *c : {build, verify, zip, mutants})
+        c->add_option("--out", t.out, "output folder (default: problemset-out)");
+    for (CLI::App *c : {build, verify, zip})
+        c->add_option("--format", t.format, "package format: legacy (default) or 2025-09");
+    verify->add_flag("--fresh", fresh, "ignore the results kept from earlier runs");
+    mutants->add_flag("--keep", keep, "keep the mutants' sources and programs");
+    stress->add_option("--seconds", t.seconds, "how long to run (default: 10)");
+    stress->add_option("--seed", t.seed, "seed of the random inputs (default: a fresh one, printed)");
+    stress->add_option("--rounds", t.rounds, "stop after N rounds instead: the same seed repeats the run exactly");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        std::fputs(app.help("", CLI::AppFormatMode::Normal).c_str(), stdout);
         std::exit(0);
+    } catch (const CLI::CallForVersion &) {
+        std::printf("problemset %s\n", PROBLEMSET_VERSION);
+        std::exit(0);
+    } catch (const CLI::CallForAllHelp &) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        std::exit(0);
+    } catch (const CLI::ArgumentMismatch &e) {
+        std::string m = e.what();
+        throw UsageError(m.substr(0, m.find(':')) + " needs a value");
+    } catch (const CLI::ParseError &e) {
+        throw UsageError(e.what());
     }
-    if (o.command != "build" && o.command != "verify" && o.command != "stress")
-        throw UsageError("unknown command '" + o.command + "'; see problemset --help");
+    CLI::App *chosen = nullptr;
+    for (CLI::App *c : {build, verify, stress, zip, mutants})
+        if (c->parsed()) chosen = c;
+    if (!chosen) {
+        if (!app.remaining().empty()) throw UsageError("unknown command '" + app.remaining()[0] + "'; see problemset --help");
+        throw UsageError("no command given (build, verify, stress, zip or mutants); see problemset --help");
+    }
+    o.command = chosen->get_name();
+    if (!chosen->remaining().empty())
+        throw UsageError("unknown option '" + chosen->remaining()[0] + "' for " + o.command + "; see problemset " + o.command + " --help");
+
     unsigned cores = std::thread::hardware_concurrency();
     o.jobs = cores ? cores : 1;
-    std::string problems;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage_of(o.command).c_str(), stdout);
-            std::exit(0);
-        }
-        std::string value;
-        size_t eq = a.find('=');
-        std::string name = a.substr(0, eq);
-        auto take = [&] {
-            if (eq != std::string::npos) return a.substr(eq + 1);
-            if (i + 1 >= argc) throw UsageError(name + " needs a value");
-            return std::string(argv[++i]);
-        };
-        bool out_ok = o.command != "stress", stress_only = o.command == "stress";
-        if (name == "--out" && out_ok) o.out = take();
-        else if (name == "--tools") o.tools = take();
-        else if (name == "--source") o.source = take();
-        else if (name == "--json") o.json = take();
-        else if (name == "--problems") problems = take();
-        else if (name == "--jobs") o.jobs = static_cast<unsigned>(number(name, take(), 1));
-        else if (name == "--timeout") o.timeout = number(name, take(), 1);
-        else if (name == "--seconds" && stress_only) o.seconds = number(name, take(), 0);
-        else if (name == "--seed" && stress_only) { o.seed = whole(name, take()); o.seed_given = true; }
-        else if (name == "--rounds" && stress_only) o.rounds = static_cast<long>(whole(name, take()));
-        else throw UsageError("unknown option '" + a + "' for " + o.command + "; see problemset " + o.command + " --help");
-    }
-    if (o.jobs > 256) o.jobs = 256;
-    if (!o.seed_given) {
+    if (!t.out.empty()) o.out = t.out;
+    if (!t.jobs.empty()) o.jobs = static_cast<unsigned>(std::min(256.0, number("--jobs", t.jobs, 1)));
+    if (!t.timeout.empty()) o.timeout = number("--timeout", t.timeout, 1);
+    if (!t.seconds.empty()) o.seconds = number("--seconds", t.seconds, 0);
+    if (!t.rounds.empty()) o.rounds = static_cast<long>(std::min<uint64_t>(whole("--rounds", t.rounds), 1000000000));
+    if (!t.seed.empty()) {
+        o.seed = whole("--seed", t.seed);
+        o.seed_given = true;
+    } else {
         std::random_device rd;
         o.seed = (static_cast<uint64_t>(rd()) << 32 ^ rd()) ^
                  static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
+    if (t.format == "2025-09") o.format = Format::current;
+    else if (!t.format.empty() && t.format != "legacy")
+        throw UsageError("unknown --format '" + t.format + "' (legacy or 2025-09)");
+    o.fresh = fresh;
+    o.keep = keep;
+    o.json = t.json;
     o.progress = isatty(2);
-
-    if (problems.empty()) {
-        for (auto &p : problem_table()) ctx.problems.push_back(&p);
-    } else {
-        for (size_t at = 0; at <= problems.size();) {
-            size_t end = problems.find(',', at);
-            if (end == std::string::npos) end = problems.size();
-            std::string name = problems.substr(at, end - at);
-            const Problem *p = find_problem(name);
-            if (!p) throw UsageError("unknown problem '" + name + "' (ttt, walk, crossing, tiling, fact, quota, span, power)");
-            bool seen = false;
-            for (auto *q : ctx.problems) seen |= q == p;
-            if (!seen) ctx.problems.push_back(p);
-            at = end + 1;
-        }
-        // Keep the set's own order whatever the list's.
-        std::vector<const Problem *> ordered;
-        for (auto &p : problem_table())
-            for (auto *q : ctx.problems)
-                if (q == &p) ordered.push_back(q);
-        ctx.problems = ordered;
+    for (size_t at = 0; !t.problems.empty() && at <= t.problems.size();) {
+        size_t end = t.problems.find(',', at);
+        if (end == std::string::npos) end = t.problems.size();
+        std::string name = t.problems.substr(at, end - at);
+        if (std::find(o.problems.begin(), o.problems.end(), name) == o.problems.end()) o.problems.push_back(name);
+        at = end + 1;
     }
 
-    std::string tools = o.tools.empty() ? self_folder() : o.tools;
+    std::string tools = t.tools.empty() ? self_folder() : t.tools;
     if (!fs::is_directory(tools)) throw UsageError("tools folder " + tools + " does not exist");
     ctx.tools = fs::absolute(tools).lexically_normal().string();
-    for (auto *p : ctx.problems) {
-        std::vector<std::string> need = {p->first, p->validator};
-        if (!p->second.empty()) need.push_back(p->second);
-        need.insert(need.end(), p->extra_tools.begin(), p->extra_tools.end());
-        for (auto &t : need)
-            if (access(ctx.tool(t).c_str(), X_OK) != 0)
-                throw UsageError("tools folder " + ctx.tools + " has no tool " + t);
-    }
-    std::string source = o.source.empty() ? PROBLEMSET_SOURCE_DIR : o.source;
+    std::string source = t.source.empty() ? PROBLEMSET_SOURCE_DIR : t.source;
+    if (!fs::is_directory(source)) throw UsageError("source tree " + source + " does not exist");
+    ctx.source = fs::absolute(source).lexically_normal().string();
+    ctx.problems = load_problems(ctx.source, o.problems);
+    for (auto &p : ctx.problems)
+        for (auto &program : p.programs())
+            if (access(ctx.tool(program).c_str(), X_OK) != 0)
+                throw UsageError("tools folder " + ctx.tools + " has no tool " + program);
+
     if (o.command != "stress") {
-        if (!fs::is_directory(source)) throw UsageError("source tree " + source + " does not exist");
-        ctx.source = fs::absolute(source).lexically_normal().string();
-        std::error_code ec;
-        fs::create_directories(o.out, ec);
-        if (ec || !fs::is_directory(o.out) || access(o.out.c_str(), W_OK | X_OK) != 0)
-            throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
         // Tools run in folders of their own: every path they get must stand alone.
-        o.out = fs::absolute(o.out).lexically_normal().string();
+        std::string out = fs::absolute(o.out).lexically_normal().string();
+        for (fs::path up = out; !up.empty() && up != up.root_path(); up = up.parent_path())
+            if (fs::is_regular_file(up / "problem.yaml"))
+                throw UsageError("output folder " + o.out + " is inside the package " + up.string());
+        std::error_code ec;
+        fs::create_directories(out, ec);
+        if (ec || !fs::is_directory(out) || access(out.c_str(), W_OK | X_OK) != 0)
+            throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
+        o.out = out;
+        make_dirs(out + "/.work");
+        ctx.cache = std::make_shared<RunCache>(out + "/.cache", o.fresh);
         if (!o.json.empty() && access(fs::absolute(o.json).parent_path().c_str(), W_OK) != 0)
             throw UsageError("cannot write the JSON file " + o.json);
+    } else {
+        ctx.cache = std::make_shared<RunCache>("", false);
     }
     return ctx;
 }
@@ -191,9 +197,12 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a tool may stop reading before all its input is sent
     try {
         Context ctx = parse(argc, argv);
-        if (ctx.opt.command == "build") return run_build(ctx, nullptr);
-        if (ctx.opt.command == "verify") return run_verify(ctx);
-        return run_stress(ctx);
+        const std::string &c = ctx.opt.command;
+        if (c == "build") return run_build(ctx);
+        if (c == "verify") return run_verify(ctx);
+        if (c == "stress") return run_stress(ctx);
+        if (c == "zip") return run_zip(ctx);
+        return run_mutants(ctx);
     } catch (const UsageError &e) {
         std::fflush(stdout);
         std::fprintf(stderr, "problemset: %s\n", e.what());

@@ -13,6 +13,7 @@
 std::string RunResult::ending() const {
     if (!started) return "could not start";
     if (timed_out) return "timed out";
+    if (flooded) return "output past the cap";
     if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     return "status " + std::to_string(status);
 }
@@ -46,7 +47,9 @@ RunResult run_process(const RunRequest &job) {
 
     pid_t pid = fork();
     if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec: we are multi-threaded.
+        // Only async-signal-safe calls between fork and exec: we are multi-threaded. A group
+        // of its own, so that a kill reaches whatever the program started.
+        setpgid(0, 0);
         dup2(file_in >= 0 ? file_in : in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -58,6 +61,7 @@ RunResult run_process(const RunRequest &job) {
     else close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (pid > 0) setpgid(pid, pid);  // also here: no race with the child's own call
     if (pid < 0) {
         if (in[1] >= 0) close(in[1]);
         close(out[0]);
@@ -82,6 +86,7 @@ RunResult run_process(const RunRequest &job) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             r.timed_out = true;
+            kill(-pid, SIGKILL);
             kill(pid, SIGKILL);
             break;
         }
@@ -95,7 +100,13 @@ RunResult run_process(const RunRequest &job) {
             if (outs[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = read(outs[i], buf, sizeof buf);
             if (n > 0) {
-                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+                std::string &to = i == 0 ? r.out : r.err;
+                to.append(buf, static_cast<size_t>(n));
+                if (to.size() > job.max_output && !r.flooded) {
+                    r.flooded = true;
+                    kill(-pid, SIGKILL);
+                    kill(pid, SIGKILL);
+                }
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 close(outs[i]);
                 outs[i] = -1;
@@ -125,5 +136,6 @@ RunResult run_process(const RunRequest &job) {
     } else if (WIFSIGNALED(ws)) {
         r.signal = WTERMSIG(ws);
     }
+    kill(-pid, SIGKILL);  // anything it left running
     return r;
 }

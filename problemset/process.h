@@ -13,6 +13,7 @@ struct RunRequest {
     std::string input;              // standard input, unless input_file is set
     std::string input_file;         // read standard input from this file
     double timeout = 120;           // seconds of wall time before the child is killed
+    size_t max_output = size_t(256) << 20;  // bytes of stdout or stderr before it is killed
 };
 
 struct RunResult {
@@ -20,6 +21,7 @@ struct RunResult {
     int status = -1;  // exit status, -1 when ended by a signal or not started
     int signal = 0;   // signal that ended it
     bool timed_out = false;
+    bool flooded = false;  // killed for writing more than max_output
     bool started = true;
     double cpu = 0;   // user + system seconds
 

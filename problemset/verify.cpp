@@ -1,41 +1,25 @@
-// `problemset verify`: every test against both solutions, the validators, the judge and the
-// package layout; one table row per problem.
+// `problemset verify`: the packages in the output folder checked against their folders' plans:
+// every test against every solution, the validators, the judge, the submissions' verdicts, the
+// package rules and the time limit. Runs are planned first, made in parallel (or taken from
+// the kept results), then judged in plan order; a judgement may plan further runs.
 #include "commands.h"
-#include "crossing.h"
+#include "package.h"
+#include "report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
-#include <unistd.h>
+#include <functional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Failure {
-    std::string problem, test, detail;
-};
-
-struct Slowest {
-    std::string test;
-    double cpu = -1;
-};
-
-struct Row {
-    size_t tests = 0, checks = 0, failures = 0;
-    Slowest first, second;
-};
-
-// One process to run; its result is judged after all have run.
-struct Slot {
-    RunRequest job;
-    RunResult result;
-    bool reused = false;
-};
+// The legacy format's multipliers: a limit at least 5 times the slowest accepted run, and a
+// slow submission judged up to twice the limit.
+const double ac_to_time_limit = 5, time_limit_to_tle = 2;
 
 std::vector<std::string> tests_in(const fs::path &dir) {
     std::vector<std::string> names;
@@ -46,298 +30,465 @@ std::vector<std::string> tests_in(const fs::path &dir) {
     return names;
 }
 
-std::string first_line(const std::string &s) {
-    return s.substr(0, s.find('\n'));
+std::string why(const RunResult &r) {
+    return r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err)));
 }
+
+struct PackageTest {
+    std::string id;  // "secret/name"
+    std::string name, in, ans;
+};
 
 class Verifier {
 public:
-    Verifier(const Context &ctx, const BuildRuns &runs) : ctx_(ctx), runs_(runs) {}
-
+    explicit Verifier(const Context &ctx) : ctx_(ctx) {}
     int run();
 
 private:
-    size_t add(RunRequest job) {
-        job.timeout = ctx_.opt.timeout;
-        slots_.push_back({std::move(job), {}, false});
-        return slots_.size() - 1;
+    using Then = std::function<void(const RunResult &)>;
+
+    // A run to make, and what to conclude from it once it is made.
+    struct Slot {
+        RunRequest req;
+        std::string produced;
+        Then then;
+        Row *row;
+        CachedRun done;
+    };
+
+    void plan(RunRequest req, Then then, const std::string &produced = "") {
+        pending_.push_back({std::move(req), produced, std::move(then), row_, {}});
     }
-    void check(const std::string &problem, const std::string &test, bool ok, const std::string &detail) {
-        Row &r = rows_[problem];
-        ++r.checks;
+    void check(const std::string &test, bool ok, const std::string &detail) {
+        ++row_->checks;
         if (!ok) {
-            ++r.failures;
-            failures_.push_back({problem, test, detail});
+            ++row_->failures;
+            report_.failures.push_back({row_->problem, test, detail});
         }
     }
-    // A solution run on a valid test: ends with status 0.
-    bool ended_well(const std::string &problem, const std::string &test, const std::string &tool, const RunResult &r) {
-        bool ok = r.status == 0 && !r.timed_out;
-        check(problem, test, ok, tool + " ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
-        return ok;
+    std::string scratch(const std::string &what) {
+        std::string d = scratch_ + "/" + std::to_string(++scratches_) + "-" + what;
+        make_dirs(d);
+        return d;
     }
-    void note_time(Slowest &s, const std::string &test, const RunResult &r) {
-        if (r.cpu > s.cpu) s = {test, r.cpu};
-    }
+    void run_all();
 
-    void plan_problem(const Problem &p);
-    void plan_crossing_outputs(const Problem &p, const fs::path &pkg);
-    void report();
+    // One small function per kind of check.
+    void check_rules(const std::string &pkg);
+    void check_sources(const Problem &p, const std::string &pkg);
+    void check_test_list(const Problem &p);
+    void check_tests(const Problem &p);
+    void check_judge_files(const Problem &p);
+    void check_outputs(const Problem &p);
+    void check_invalid(const Problem &p);
+    void check_probes(const Problem &p);
+    void check_submissions(const Problem &p);
+    void check_time_limit(const Problem &p);
+    void check_bounds(const Problem &p);
+
+    // The output validator on `out_file` for a test; `then` gets its status and judge message.
+    void validate_output(const Problem &p, const std::string &in, const std::string &ans, const std::string &out_file,
+                         const std::function<void(const RunResult &, const std::string &message)> &then);
 
     const Context &ctx_;
-    const BuildRuns &runs_;
-    std::vector<Slot> slots_;
-    std::vector<std::function<void()>> judges_;  // run after the slots, in plan order
-    std::map<std::string, Row> rows_;
-    std::vector<Failure> failures_;
+    VerifyReport report_;
+    Row *row_ = nullptr;
+    std::vector<Slot> pending_;
     std::string scratch_;
+    size_t scratches_ = 0;
+    std::string pkg_, work_;
+    std::vector<PackageTest> tests_;       // of the problem being planned
+    std::map<std::string, std::vector<std::string>> bounds_;  // problem -> figure files
 };
 
-void Verifier::plan_problem(const Problem &p) {
-    fs::path pkg = fs::path(ctx_.opt.out) / p.name;
-    Row &row = rows_[p.name];
-    auto runs_of = runs_.find(p.name);
-
-    for (auto &f : required_package_files(p))
-        check(p.name, "package", fs::exists(pkg / f), "package lacks " + f);
-    for (auto &s : package_sources(p)) {
-        fs::path a = pkg / s.first, b = fs::path(ctx_.source) / s.second;
-        bool same = fs::is_regular_file(a) && fs::is_regular_file(b) && read_file(a.string()) == read_file(b.string());
-        check(p.name, "package", same, s.first + " differs from " + s.second);
+void Verifier::run_all() {
+    while (!pending_.empty()) {
+        std::vector<Slot> batch;
+        batch.swap(pending_);
+        // Longest inputs first, so that the big runs do not end up last on one core.
+        std::vector<size_t> order(batch.size());
+        std::vector<size_t> sizes(batch.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+            std::error_code ec;
+            auto &r = batch[i].req;
+            sizes[i] = r.input_file.empty() ? r.input.size() : static_cast<size_t>(fs::file_size(r.input_file, ec));
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+        parallel_for(order.size(), ctx_.opt.jobs, [&](size_t k) {
+            Slot &s = batch[order[k]];
+            s.done = ctx_.run(s.req, s.produced);
+        }, ctx_.opt.progress, "verify");
+        for (auto &s : batch) {
+            row_ = s.row;
+            ++(s.done.reused ? row_->reused : row_->runs);
+            s.then(s.done.result);
+        }
     }
+}
 
-    std::string sample_input;
-    for (std::string group : {"sample", "secret"}) {
-        fs::path dir = pkg / "data" / group;
-        auto names = tests_in(dir);
-        check(p.name, "data/" + group, !names.empty(), "no tests in data/" + group);
-        for (auto &name : names) {
-            std::string test = group + "/" + name;
-            std::string in = (dir / (name + ".in")).string(), ans = (dir / (name + ".ans")).string();
-            ++row.tests;
-            if (group == "sample" && sample_input.empty()) sample_input = read_file(in);
-            if (!file_exists(ans)) {
-                check(p.name, test, false, "no .ans beside the .in");
-                continue;
-            }
-            size_t v = add({ctx_.tool(p.validator), "", {}, "", "", in});
-            size_t first = SIZE_MAX;
-            if (runs_of != runs_.end() && runs_of->second.count(test)) {
-                slots_.push_back({{}, runs_of->second.at(test), true});
-                first = slots_.size() - 1;
-            } else {
-                first = add({ctx_.tool(p.first), "", {}, "", "", in});
-            }
-            size_t second = p.second.empty() ? SIZE_MAX : add({ctx_.tool(p.second), "", {}, "", "", in});
-            size_t judged = SIZE_MAX;
-            if (p.name == "crossing")
-                judged = add({(dir / (name + ".run")).string(), "./" + name + ".run", {}, dir.string(), "", ans});
-            judges_.push_back([=, &p] {
-                const RunResult &rv = slots_[v].result;
-                check(p.name, test, rv.status == 42, p.validator + " ended with " + rv.ending() + " (42 expected)" +
-                                                          (rv.err.empty() ? "" : ": " + shorten(first_line(rv.err))));
-                std::string expected = read_file(ans);
-                const RunResult &r1 = slots_[first].result;
-                Row &rw = rows_[p.name];
-                note_time(rw.first, test, r1);
-                if (ended_well(p.name, test, p.first, r1)) {
-                    std::string d = first_difference(expected, r1.out, ".ans", p.first);
-                    check(p.name, test, d.empty(), p.first + " differs from the .ans: " + d);
+void Verifier::check_rules(const std::string &pkg) {
+    for (auto &f : check_package_rules(pkg)) check("package", false, f.file + " " + f.what);
+}
+
+void Verifier::check_sources(const Problem &p, const std::string &pkg) {
+    for (auto &s : package_sources(ctx_, p, package_format(pkg))) {
+        fs::path a = fs::path(pkg) / s.first;
+        bool same = fs::is_regular_file(a) && fs::is_regular_file(s.second) && read_file(a.string()) == read_file(s.second);
+        check("package", same, s.first + " is not " + fs::relative(s.second, ctx_.source).string());
+    }
+}
+
+// The package holds the plan's tests: each one that the plan may leave out, and no other.
+void Verifier::check_test_list(const Problem &p) {
+    std::map<std::string, const TestPlan *> planned;
+    for (auto &t : p.tests) planned[t.group + "/" + t.name] = &t;
+    for (auto &t : tests_) check(t.id, planned.count(t.id) > 0, "is not a test of " + p.name + "/" + p.plan_file);
+    for (auto &t : p.tests) {
+        bool there = false;
+        for (auto &pt : tests_) there |= pt.id == t.group + "/" + t.name;
+        if (!t.optional) check(t.group + "/" + t.name, there, "the package lacks this test of the plan");
+    }
+}
+
+void Verifier::validate_output(const Problem &p, const std::string &in, const std::string &ans, const std::string &out_file,
+                               const std::function<void(const RunResult &, const std::string &)> &then) {
+    std::string feedback = scratch("feedback");
+    RunRequest r = ctx_.request(p.output_validator, "", {in, ans, feedback});
+    r.input_file = out_file;
+    plan(r, [then, feedback](const RunResult &res) {
+        std::string message;
+        if (fs::is_regular_file(feedback + "/judgemessage.txt")) message = first_line(read_file(feedback + "/judgemessage.txt"));
+        then(res, message);
+    }, feedback);
+}
+
+void Verifier::check_tests(const Problem &p) {
+    auto rows = std::make_shared<std::vector<std::vector<RunResult>>>(tests_.size(), std::vector<RunResult>(p.solutions.size()));
+    for (size_t ti = 0; ti < tests_.size(); ++ti) {
+        const PackageTest t = tests_[ti];
+        RunRequest v = ctx_.request(p.validator);
+        v.input_file = t.in;
+        std::string figures = scratch("bounds");
+        v.args = {"--constraints_file", figures + "/figures"};
+        plan(v, [this, t, &p, figures](const RunResult &r) {
+            check(t.id, r.status == 42, p.validator + " ended with " + why(r) + " (42 expected)");
+            if (fs::is_regular_file(figures + "/figures")) bounds_[p.name].push_back(read_file(figures + "/figures"));
+        }, figures);
+        for (size_t si = 0; si < p.solutions.size(); ++si) {
+            RunRequest s = ctx_.request(p.solutions[si]);
+            s.input_file = t.in;
+            plan(s, [this, t, &p, si, ti, rows](const RunResult &r) {
+                (*rows)[ti][si] = r;
+                const std::string &tool = p.solutions[si];
+                Slowest &slow = row_->slowest[si];
+                if (r.cpu > slow.cpu) slow = {tool, t.id, r.cpu};
+                bool ended = r.status == 0 && !r.timed_out && !r.flooded;
+                check(t.id, ended, tool + " ended with " + why(r));
+                if (si == 0 && ended && p.output_validator.empty()) {
+                    std::string d = first_difference(read_file(t.ans), r.out, ".ans", tool);
+                    check(t.id, d.empty(), tool + " differs from the .ans: " + d);
                 }
-                if (second != SIZE_MAX) {
-                    const RunResult &r2 = slots_[second].result;
-                    note_time(rw.second, test, r2);
-                    std::string d = first_difference(r1.out, r2.out, p.first, p.second);
-                    check(p.name, test, d.empty(), p.second + " differs from " + p.first + ": " + d);
-                    check(p.name, test, r1.ending() == r2.ending(),
-                          p.first + " ended with " + r1.ending() + ", " + p.second + " with " + r2.ending());
-                }
-                if (judged != SIZE_MAX) {
-                    long long best = crossing_best(crossing_times(read_file(in)));
-                    check(p.name, test, first_line(expected) == std::to_string(best),
-                          "best time in the .ans is " + first_line(expected) + ", not " + std::to_string(best));
-                    const RunResult &rj = slots_[judged].result;
-                    std::string want = "correct submission; time is " + std::to_string(best) + "\n";
-                    check(p.name, test, rj.status == 0 && rj.out == want,
-                          "./" + name + ".run on the .ans answered '" + shorten(first_line(rj.out)) + "' with " +
-                              rj.ending());
-                    std::string stem = (dir / name).string();
-                    check(p.name, test, file_exists(stem + ".dat") && read_file(stem + ".dat") == read_file(in),
-                          name + ".dat is not the test input");
-                    check(p.name, test, file_exists(stem + ".diffx") && read_file(stem + ".diffx") == expected,
-                          name + ".diffx is not the answer");
+                if (si > 0 && (*rows)[ti][0].started) {
+                    const RunResult &r1 = (*rows)[ti][0];
+                    std::string d = first_difference(r1.out, r.out, p.first(), tool);
+                    if (p.output_validator.empty()) check(t.id, d.empty(), tool + " differs from " + p.first() + ": " + d);
+                    check(t.id, r1.ending() == r.ending(), p.first() + " ended with " + r1.ending() + ", " + tool + " with " + r.ending());
                 }
             });
         }
-    }
-    if (p.name == "crossing") plan_crossing_outputs(p, pkg);
-
-    if (!sample_input.empty()) {
-        for (auto &d : p.invalid(sample_input)) {
-            RunRequest s{ctx_.tool(p.validator), "", {}, "", d.input, ""};
-            size_t v = add(s);
-            std::string name = "invalid/" + d.name;
-            judges_.push_back([=, &p] {
-                const RunResult &r = slots_[v].result;
-                check(p.name, name, r.status == 43, p.validator + " ended with " + r.ending() + " (43 expected)");
-                check(p.name, name, r.status != 43 || r.err.find('\n') + 1 == r.err.size(),
-                      p.validator + " did not say what is wrong in one line");
+        if (!p.output_validator.empty()) {
+            // The answer is a contestant output too: the validator must accept it.
+            validate_output(p, t.in, t.ans, t.ans, [this, t, &p](const RunResult &r, const std::string &message) {
+                check(t.id, r.status == 42, p.output_validator + " ended with " + why(r) + " on the .ans (42 expected): " + message);
+            });
+        }
+        if (!p.judge.program.empty()) {
+            RunRequest j = ctx_.request(p.judge.program);
+            j.argv0 = "./" + judge_name(p.judge.run_as, t.name);
+            j.cwd = work_ + "/judge";
+            j.input_file = t.ans;
+            plan(j, [this, t, &p](const RunResult &r) {
+                check(t.id, r.status == 0, "./" + judge_name(p.judge.run_as, t.name) + " on the .ans answered '" +
+                                               shorten(first_line(r.out)) + "' with " + r.ending());
             });
         }
     }
-    for (auto &pr : p.probes) {
-        RunRequest s{ctx_.tool(pr.tool), "", {}, "", pr.input, ""};
-        size_t k = add(s);
-        std::string name = "probe/" + pr.tool + "/" + pr.name;
-        judges_.push_back([=, &p] {
-            const RunResult &r = slots_[k].result;
-            bool ends = pr.status >= 0 ? r.status == pr.status : r.signal == pr.signal;
-            std::string want = pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal);
-            check(p.name, name, ends && !r.timed_out, "ended with " + r.ending() + ", " + want + " expected");
-            std::string d = first_difference(pr.out, r.out, "expected", pr.tool);
-            check(p.name, name, d.empty(), "output differs: " + d);
-            check(p.name, name, r.err.find(pr.err_has) != std::string::npos,
-                  "standard error lacks '" + pr.err_has + "': '" + shorten(first_line(r.err)) + "'");
+}
+
+void Verifier::check_judge_files(const Problem &p) {
+    if (p.judge.program.empty()) return;
+    for (auto &t : tests_)
+        for (auto &f : p.judge.files) {
+            std::string path = work_ + "/judge/" + judge_name(f.first, t.name);
+            std::string want = read_file(f.second == "input" ? t.in : t.ans);
+            check(t.id, file_exists(path) && read_file(path) == want,
+                  judge_name(f.first, t.name) + " is not the test's " + f.second);
+        }
+}
+
+// Each contestant output of the working folder gets its stored verdicts from the judge and
+// from the output validator.
+void Verifier::check_outputs(const Problem &p) {
+    if (p.outputs.empty()) return;
+    fs::path dir = fs::path(work_) / "outputs";
+    auto names = tests_in(dir);
+    check("outputs", !names.empty(), "the working folder holds no contestant outputs");
+    for (auto &name : names) {
+        std::string stem = (dir / name).string(), id = "outputs/" + name;
+        if (!file_exists(stem + ".out") || !file_exists(stem + ".expect") || !file_exists(stem + ".ans")) {
+            check(id, false, "lacks its .ans, .out or .expect");
+            continue;
+        }
+        auto expect = split_lines(read_file(stem + ".expect"));
+        std::string line = expect.size() > 0 ? expect[0] : "";
+        int judge_status = expect.size() > 1 ? std::atoi(expect[1].c_str()) : -1;
+        int validator_status = expect.size() > 2 ? std::atoi(expect[2].c_str()) : -1;
+        if (!p.judge.program.empty()) {
+            std::string run = scratch("judge");
+            std::string test = name.substr(0, name.rfind('-'));
+            for (auto &f : p.judge.files)
+                write_atomic(run + "/" + judge_name(f.first, test), read_file(stem + (f.second == "input" ? ".in" : ".ans")));
+            RunRequest j = ctx_.request(p.judge.program);
+            j.argv0 = "./" + judge_name(p.judge.run_as, test);
+            j.cwd = run;
+            j.input_file = stem + ".out";
+            plan(j, [this, id, line, judge_status, &p](const RunResult &r) {
+                check(id, r.out == line + "\n" && r.status == judge_status,
+                      p.judge.program + " answered '" + shorten(first_line(r.out)) + "' with " + r.ending() +
+                          ", expected '" + line + "' with status " + std::to_string(judge_status));
+            });
+        }
+        if (!p.output_validator.empty()) {
+            bool judge_agrees = (judge_status == 0) == (validator_status == 42);
+            validate_output(p, stem + ".in", stem + ".ans", stem + ".out",
+                            [this, id, line, validator_status, judge_agrees, &p](const RunResult &r, const std::string &message) {
+                // Where the validator judges the layout itself, its message names the line instead.
+                bool said = judge_agrees ? message == line : message.rfind("line ", 0) == 0;
+                check(id, r.status == validator_status && said,
+                      p.output_validator + " ended with " + r.ending() + " and said '" + shorten(message) +
+                          "', expected status " + std::to_string(validator_status) +
+                          (judge_agrees ? " and '" + line + "'" : " and a message naming the line"));
+            });
+        }
+    }
+}
+
+void Verifier::check_invalid(const Problem &p) {
+    std::vector<Made> made;
+    for (auto &t : p.tests)
+        for (auto &pt : tests_)
+            if (pt.id == t.group + "/" + t.name) made.push_back({&t, read_file(pt.in), {}});
+    for (auto &inv : p.invalid) {
+        std::string id = "invalid/" + inv.name, input;
+        if (inv.edits.empty()) {
+            input = input_of(ctx_, p, inv.source, inv.line);
+        } else {
+            bool have = false;
+            for (auto &m : made) have |= m.test->name == inv.base;
+            check(id, have, "the package lacks " + inv.base + ", whose input it edits");
+            if (!have) continue;
+            input = invalid_input(p, inv, made);
+        }
+        plan(ctx_.request(p.validator, input), [this, id, &p](const RunResult &r) {
+            check(id, r.status == 43, p.validator + " ended with " + r.ending() + " (43 expected)");
+            check(id, r.status != 43 || (r.err.size() > 1 && r.err.find('\n') + 1 == r.err.size()),
+                  p.validator + " did not say what is wrong in one line");
         });
     }
 }
 
-void Verifier::plan_crossing_outputs(const Problem &p, const fs::path &pkg) {
-    for (std::string kind : {"valid_output", "invalid_output"}) {
-        fs::path dir = pkg / "data" / kind;
-        auto names = tests_in(dir);
-        check(p.name, "data/" + kind, !names.empty(), "no outputs in data/" + kind);
-        for (auto &name : names) {
-            std::string stem = (dir / name).string(), test = kind + "/" + name;
-            if (!file_exists(stem + ".out") || !file_exists(stem + ".expect") || !file_exists(stem + ".ans")) {
-                check(p.name, test, false, "lacks its .ans, .out or .expect");
-                continue;
+void Verifier::check_probes(const Problem &p) {
+    for (auto &pr : p.probes) {
+        std::string id = "probe/" + pr.tool + "/" + pr.name;
+        plan(ctx_.request(pr.tool, input_of(ctx_, p, pr.source, pr.line)), [this, id, pr](const RunResult &r) {
+            bool ends = pr.status >= 0 ? r.status == pr.status : r.signal == pr.signal;
+            std::string want = pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal);
+            check(id, ends && !r.timed_out, "ended with " + r.ending() + ", " + want + " expected");
+            if (pr.has_stdout) {
+                std::string d = first_difference(pr.stdout_text, r.out, "expected", pr.tool);
+                check(id, d.empty(), "output differs: " + d);
             }
-            // The judge finds its files by its run name: give it a folder of its own.
-            fs::path work = fs::path(scratch_) / (kind + "-" + name);
-            make_dirs((work / "feedback").string());
-            fs::create_symlink(fs::absolute(stem + ".in"), work / "j.dat");
-            fs::create_symlink(fs::absolute(stem + ".ans"), work / "j.diffx");
-            size_t j = add({ctx_.tool("crossing_judge"), "./j.run", {}, work.string(), "", stem + ".out"});
-            size_t v = add({ctx_.tool("crossing_output_validator"), "",
-                            {stem + ".in", stem + ".ans", (work / "feedback").string()}, "", "", stem + ".out"});
-            judges_.push_back([=, &p] {
-                auto expect = split_lines(read_file(stem + ".expect"));
-                std::string line = expect.size() > 0 ? expect[0] : "";
-                int status = expect.size() > 1 ? std::atoi(expect[1].c_str()) : -1;
-                const RunResult &rj = slots_[j].result;
-                check(p.name, test, rj.out == line + "\n" && rj.status == status,
-                      "crossing_judge answered '" + shorten(first_line(rj.out)) + "' with " + rj.ending() +
-                          ", expected '" + line + "' with status " + std::to_string(status));
-                const RunResult &rv = slots_[v].result;
-                int want = status == 0 ? 42 : 43;
-                std::string message;
-                fs::path msg = work / "feedback/judgemessage.txt";
-                if (fs::exists(msg)) message = first_line(read_file(msg.string()));
-                check(p.name, test, rv.status == want && message == line,
-                      "crossing_output_validator ended with " + rv.ending() + " and said '" + shorten(message) +
-                          "', expected status " + std::to_string(want) + " and '" + line + "'");
-            });
-        }
+            check(id, r.err.find(pr.stderr_has) != std::string::npos,
+                  "standard error lacks '" + pr.stderr_has + "': '" + shorten(first_line(r.err)) + "'");
+        });
     }
 }
 
-void Verifier::report() {
-    std::sort(failures_.begin(), failures_.end(), [](const Failure &a, const Failure &b) {
-        return a.problem != b.problem ? a.problem < b.problem : a.test < b.test;
-    });
-    std::map<std::string, int> shown;
-    for (auto &f : failures_) {
-        if (++shown[f.problem] > 25) continue;  // the rest are counted in the table
-        std::printf("FAIL %s %s: %s\n", f.problem.c_str(), f.test.c_str(), f.detail.c_str());
-    }
-    for (auto &s : shown)
-        if (s.second > 25) std::printf("FAIL %s: %d more failures not shown\n", s.first.c_str(), s.second - 25);
-    auto slow = [](const std::string &tool, const Slowest &s) {
-        if (tool.empty() || s.cpu < 0) return std::string("-");
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%s %.3fs %s", tool.c_str(), s.cpu, s.test.c_str());
-        return std::string(buf);
-    };
-    std::printf("%-9s %6s %7s %8s  %-36s %s\n", "problem", "tests", "checks", "failures", "slowest first solution",
-                "slowest second solution");
-    size_t checks = 0, fails = 0;
-    for (auto *p : ctx_.problems) {
-        const Row &r = rows_[p->name];
-        checks += r.checks;
-        fails += r.failures;
-        std::printf("%-9s %6zu %7zu %8zu  %-36s %s\n", p->name.c_str(), r.tests, r.checks, r.failures,
-                    slow(p->first, r.first).c_str(), slow(p->second, r.second).c_str());
-    }
-    std::printf("%s: %zu checks, %zu failures (times are CPU seconds)\n", fails ? "FAILED" : "ok", checks, fails);
-    std::fflush(stdout);
-
-    if (!ctx_.opt.json.empty()) {
-        std::string j = "{\"command\":\"verify\",\"ok\":" + std::string(fails ? "false" : "true") + ",\"problems\":[";
-        bool firstp = true;
-        for (auto *p : ctx_.problems) {
-            const Row &r = rows_[p->name];
-            auto slowj = [](const std::string &tool, const Slowest &s) {
-                if (tool.empty() || s.cpu < 0) return std::string("null");
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%.4f", s.cpu);
-                return "{\"tool\":" + json_string(tool) + ",\"test\":" + json_string(s.test) + ",\"cpu_seconds\":" + buf + "}";
+// Every submission on every test, judged as a judging system would, against the verdict of
+// its folder.
+void Verifier::check_submissions(const Problem &p) {
+    double limit = p.time_limit > 0 ? p.time_limit : 1;
+    for (auto &folder : p.submissions)
+        for (auto &name : folder.second) {
+            struct Tally {
+                std::string wrong, slow, crash;  // the first test of each kind, in test order
+                size_t left;
             };
-            j += std::string(firstp ? "" : ",") + "{\"name\":" + json_string(p->name) + ",\"tests\":" +
-                 std::to_string(r.tests) + ",\"checks\":" + std::to_string(r.checks) + ",\"failures\":" +
-                 std::to_string(r.failures) + ",\"slowest_first\":" + slowj(p->first, r.first) +
-                 ",\"slowest_second\":" + slowj(p->second, r.second) + "}";
-            firstp = false;
+            auto tally = std::make_shared<Tally>();
+            tally->left = tests_.size();
+            std::string verdict = folder.first;
+            auto conclude = [this, tally, verdict, name]() {
+                if (--tally->left) return;
+                std::string id = "submission/" + verdict + "/" + name;
+                auto first_of = [](const std::string &a, const std::string &b) { return a.empty() || (!b.empty() && b < a) ? b : a; };
+                if (verdict == "wrong_answer") {
+                    check(id, !tally->wrong.empty(), "got no wrong answer on any test");
+                    check(id, tally->slow.empty() && tally->crash.empty(),
+                          "must only give wrong answers, but " + (tally->crash.empty() ? "ran past the time limit on " + tally->slow : "crashed on " + tally->crash));
+                    row_->submissions[name] = tally->wrong.empty() ? "accepted" : "wrong answer on " + tally->wrong;
+                } else if (verdict == "time_limit_exceeded") {
+                    check(id, !tally->slow.empty(), "never ran past the time limit");
+                    check(id, tally->crash.empty(), "crashed on " + tally->crash);
+                    row_->submissions[name] = tally->slow.empty() ? "within the limit" : "past the limit on " + tally->slow;
+                } else if (verdict == "run_time_error") {
+                    check(id, !tally->crash.empty(), "never crashed");
+                    row_->submissions[name] = tally->crash.empty() ? "no crash" : "crashed on " + tally->crash;
+                } else {
+                    std::string bad = first_of(first_of(tally->wrong, tally->slow), tally->crash);
+                    check(id, bad.empty(), "is not accepted: it fails on " + bad);
+                    row_->submissions[name] = bad.empty() ? "accepted" : "fails on " + bad;
+                }
+            };
+            for (auto &t : tests_) {
+                RunRequest s = ctx_.request(name);
+                s.input_file = t.in;
+                s.timeout = limit * time_limit_to_tle + 1;
+                std::string id = t.id;
+                plan(s, [this, tally, conclude, id, t, limit, &p](const RunResult &r) {
+                    if (r.timed_out || r.cpu > limit) {
+                        if (tally->slow.empty()) tally->slow = id;
+                        return conclude();
+                    }
+                    if (r.status != 0 || r.signal || r.flooded) {
+                        if (tally->crash.empty()) tally->crash = id;
+                        return conclude();
+                    }
+                    if (p.output_validator.empty()) {
+                        if (r.out != read_file(t.ans) && tally->wrong.empty()) tally->wrong = id;
+                        return conclude();
+                    }
+                    std::string out = scratch("output") + "/out";
+                    write_atomic(out, r.out);
+                    validate_output(p, t.in, t.ans, out, [tally, conclude, id](const RunResult &v, const std::string &) {
+                        if (v.status != 42 && tally->wrong.empty()) tally->wrong = id;
+                        conclude();
+                    });
+                });
+            }
         }
-        j += "],\"failures\":[";
-        for (size_t i = 0; i < failures_.size(); ++i)
-            j += std::string(i ? "," : "") + "{\"problem\":" + json_string(failures_[i].problem) + ",\"test\":" +
-                 json_string(failures_[i].test) + ",\"detail\":" + json_string(failures_[i].detail) + "}";
-        write_atomic(ctx_.opt.json, j + "]}\n");
+}
+
+// The limit the package states holds the slowest accepted run with the format's margin.
+void Verifier::check_time_limit(const Problem &p) {
+    row_->time_limit = p.time_limit;
+    double slowest = 0;
+    std::string where;
+    for (auto &s : row_->slowest)
+        if (s.cpu > slowest) {
+            slowest = s.cpu;
+            where = s.tool + " on " + s.test;
+        }
+    check("time-limit", p.time_limit > 0, "problem.yaml states no time limit");
+    int derived = std::max(1, static_cast<int>(std::ceil(slowest * ac_to_time_limit)));
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "the limit %ds is below %g times the slowest accepted run (%s, %.3fs): at least %ds",
+                  p.time_limit, ac_to_time_limit, where.c_str(), slowest, derived);
+    check("time-limit", p.time_limit <= 0 || p.time_limit >= derived, buf);
+}
+
+// The validator's figures summed over the tests: every limit reached at both ends.
+void Verifier::check_bounds(const Problem &p) {
+    struct Sum {
+        bool lo = false, hi = false;
+        long long min = 0, max = 0, low = 0, high = 0;
+        bool seen = false;
+    };
+    std::map<std::string, Sum> sums;
+    for (auto &text : bounds_[p.name])
+        for (auto &line : split_lines(text)) {
+            std::vector<std::string> f;
+            std::stringstream ss(line);
+            for (std::string part; std::getline(ss, part, '\t');) f.push_back(part);
+            if (f.size() != 7) continue;
+            Sum &s = sums[f[0]];
+            long long mn = std::atoll(f[3].c_str()), mx = std::atoll(f[4].c_str());
+            long long lo = std::atoll(f[5].c_str()), hi = std::atoll(f[6].c_str());
+            s.lo |= f[1] == "1";
+            s.hi |= f[2] == "1";
+            s.min = s.seen ? std::min(s.min, mn) : mn;
+            s.max = s.seen ? std::max(s.max, mx) : mx;
+            s.low = s.seen ? std::min(s.low, lo) : lo;
+            s.high = s.seen ? std::max(s.high, hi) : hi;
+            s.seen = true;
+        }
+    for (auto &kv : sums) {
+        bool lower_ok = kv.second.lo, upper_ok = kv.second.hi;
+        for (auto &u : p.unreached) {
+            if (u.first == kv.first + " lower") lower_ok = true;
+            if (u.first == kv.first + " upper") upper_ok = true;
+        }
+        if (!lower_ok) row_->unreached.push_back({kv.first, "lower", kv.second.low, kv.second.min});
+        if (!upper_ok) row_->unreached.push_back({kv.first, "upper", kv.second.high, kv.second.max});
     }
+    for (auto &u : p.unreached) row_->unreached_why.push_back(u.first + ": " + u.second);
+    check("bounds", row_->unreached.empty(), std::to_string(row_->unreached.size()) + " ends of limits are reached by no test");
 }
 
 int Verifier::run() {
-    char tmpl[] = "/tmp/problemset-verify-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("cannot make a scratch folder in /tmp");
-    scratch_ = tmpl;
+    scratch_ = aside(ctx_.opt.out + "/.verify");
+    report_.rows.resize(ctx_.problems.size());
     try {
-        for (auto *p : ctx_.problems) plan_problem(*p);
-        std::vector<size_t> todo;
-        for (size_t i = 0; i < slots_.size(); ++i)
-            if (!slots_[i].reused) todo.push_back(i);
-        // Longest inputs first, so that the big parts do not end up last on one core.
-        std::stable_sort(todo.begin(), todo.end(), [&](size_t a, size_t b) {
-            auto size = [&](size_t i) {
-                std::error_code ec;
-                auto &s = slots_[i].job;
-                return s.input_file.empty() ? s.input.size() : static_cast<size_t>(fs::file_size(s.input_file, ec));
-            };
-            return size(a) > size(b);
-        });
-        parallel_for(todo.size(), ctx_.opt.jobs, [&](size_t k) {
-            slots_[todo[k]].result = run_process(slots_[todo[k]].job);
-        }, ctx_.opt.progress, "verify");
-        for (auto &j : judges_) j();
+        for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
+            const Problem &p = ctx_.problems[pi];
+            row_ = &report_.rows[pi];
+            row_->problem = p.name;
+            row_->slowest.resize(p.solutions.size());
+            pkg_ = ctx_.package(p);
+            work_ = ctx_.work(p);
+            tests_.clear();
+            for (std::string group : {"sample", "secret"})
+                for (auto &name : tests_in(fs::path(pkg_) / "data" / group)) {
+                    std::string stem = pkg_ + "/data/" + group + "/" + name;
+                    tests_.push_back({group + "/" + name, name, stem + ".in", stem + ".ans"});
+                }
+            // A test without its answer is a fault of the package rules; it is not run.
+            tests_.erase(std::remove_if(tests_.begin(), tests_.end(), [](const PackageTest &t) { return !file_exists(t.ans); }),
+                         tests_.end());
+            row_->tests = tests_.size();
+            check_rules(pkg_);
+            check_sources(p, pkg_);
+            check_test_list(p);
+            check_tests(p);
+            check_judge_files(p);
+            check_outputs(p);
+            check_invalid(p);
+            check_probes(p);
+            check_submissions(p);
+        }
+        run_all();
+        for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
+            row_ = &report_.rows[pi];
+            check_time_limit(ctx_.problems[pi]);
+            check_bounds(ctx_.problems[pi]);
+        }
     } catch (...) {
         fs::remove_all(scratch_);
         throw;
     }
     fs::remove_all(scratch_);
-    report();
-    return failures_.empty() ? 0 : 1;
+    print_verify(report_);
+    if (!ctx_.opt.json.empty()) write_atomic(ctx_.opt.json, verify_json(report_).dump(2) + "\n");
+    return report_.failures.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int run_verify(const Context &ctx) {
-    BuildRuns runs;
-    Context missing = ctx;
-    missing.problems.clear();
-    for (auto *p : ctx.problems)
-        if (!fs::is_directory(fs::path(ctx.opt.out) / p->name / "data/secret")) missing.problems.push_back(p);
-    int built = 0;
-    if (!missing.problems.empty()) built = run_build(missing, &runs);
-    int verified = Verifier(ctx, runs).run();
+    std::vector<const Problem *> missing;
+    for (auto &p : ctx.problems)
+        if (!fs::is_directory(ctx.package(p) + "/data/secret") || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
+    int built = missing.empty() ? 0 : build_packages(ctx, missing, nullptr);
+    int verified = Verifier(ctx).run();
     return built || verified ? 1 : 0;
 }

@@ -1,0 +1,40 @@
+// Runs kept from one command to the next: a result is stored under a hash of everything that
+// produced it (the program's bytes, its arguments, its standard input, the files its arguments
+// name and those of its working folder), so a changed tool or test is always run again and a
+// stale result is never used.
+#pragma once
+
+#include "process.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+struct CachedRun {
+    RunResult result;
+    bool reused = false;
+};
+
+class RunCache {
+public:
+    // An empty folder keeps nothing; `fresh` ignores what is kept but still keeps new results.
+    RunCache(std::string folder, bool fresh) : folder_(std::move(folder)), fresh_(fresh) {}
+
+    // Runs `req` unless its result is kept. Files the run writes into `produced` (a folder) are
+    // part of the result: kept with it and written back when it is reused.
+    CachedRun run(const RunRequest &req, const std::string &produced = "");
+
+    size_t runs() const { return runs_; }
+    size_t reused() const { return reused_; }
+
+private:
+    std::string key(const RunRequest &req, const std::string &produced);
+    std::string file_hash(const std::string &path);
+
+    std::string folder_;
+    bool fresh_;
+    std::mutex mu_;
+    std::map<std::string, std::string> programs_;  // program path -> hash of its bytes, per command
+    std::atomic<size_t> runs_{0}, reused_{0};
+};

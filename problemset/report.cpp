@@ -1,0 +1,82 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string slow_text(const Slowest &s) {
+    if (s.cpu < 0) return "-";
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%s %.3fs %s", s.tool.c_str(), s.cpu, s.test.c_str());
+    return buf;
+}
+
+}  // namespace
+
+void print_verify(const VerifyReport &r) {
+    std::vector<Failure> failures = r.failures;
+    std::stable_sort(failures.begin(), failures.end(), [](const Failure &a, const Failure &b) {
+        return a.problem != b.problem ? a.problem < b.problem : a.test < b.test;
+    });
+    std::map<std::string, int> shown;
+    for (auto &f : failures) {
+        if (++shown[f.problem] > 25) continue;  // the rest are counted in the table
+        std::printf("FAIL %s %s: %s\n", f.problem.c_str(), f.test.c_str(), f.detail.c_str());
+    }
+    for (auto &s : shown)
+        if (s.second > 25) std::printf("FAIL %s: %d more failures not shown\n", s.first.c_str(), s.second - 25);
+    for (auto &row : r.rows)
+        for (auto &u : row.unreached)
+            std::printf("BOUND %s %s: %s end %lld not reached (nearest %lld)\n", row.problem.c_str(), u.name.c_str(),
+                        u.end.c_str(), u.bound, u.seen);
+    for (auto &row : r.rows)
+        for (auto &s : row.submissions)
+            std::printf("SUBMISSION %s %s: %s\n", row.problem.c_str(), s.first.c_str(), s.second.c_str());
+
+    std::printf("%-9s %6s %7s %8s %6s %5s  %-40s %s\n", "problem", "tests", "checks", "failures", "reused", "limit",
+                "slowest first solution", "slowest second solution");
+    size_t checks = 0, fails = 0, runs = 0, reused = 0;
+    for (auto &row : r.rows) {
+        checks += row.checks;
+        fails += row.failures;
+        runs += row.runs;
+        reused += row.reused;
+        std::string first = row.slowest.size() > 0 ? slow_text(row.slowest[0]) : "-";
+        std::string second = row.slowest.size() > 1 ? slow_text(row.slowest[1]) : "-";
+        std::string limit = row.time_limit > 0 ? std::to_string(row.time_limit) + "s" : "-";
+        std::printf("%-9s %6zu %7zu %8zu %6zu %5s  %-40s %s\n", row.problem.c_str(), row.tests, row.checks,
+                    row.failures, row.reused, limit.c_str(), first.c_str(), second.c_str());
+    }
+    std::printf("%s: %zu checks, %zu failures; %zu runs, %zu reused (times are CPU seconds)\n", fails ? "FAILED" : "ok",
+                checks, fails, runs, reused);
+    std::fflush(stdout);
+}
+
+nlohmann::json verify_json(const VerifyReport &r) {
+    nlohmann::json j = {{"command", "verify"}, {"problems", nlohmann::json::array()}, {"failures", nlohmann::json::array()}};
+    bool ok = r.failures.empty();
+    for (auto &row : r.rows) {
+        nlohmann::json slow = nlohmann::json::array();
+        for (auto &s : row.slowest)
+            slow.push_back(s.cpu < 0 ? nlohmann::json(nullptr)
+                                     : nlohmann::json{{"tool", s.tool}, {"test", s.test}, {"cpu_seconds", s.cpu}});
+        nlohmann::json unreached = nlohmann::json::array();
+        for (auto &u : row.unreached)
+            unreached.push_back({{"limit", u.name}, {"end", u.end}, {"bound", u.bound}, {"nearest", u.seen}});
+        j["problems"].push_back({{"name", row.problem},
+                                 {"tests", row.tests},
+                                 {"checks", row.checks},
+                                 {"failures", row.failures},
+                                 {"runs", row.runs},
+                                 {"reused", row.reused},
+                                 {"time_limit", row.time_limit},
+                                 {"slowest", slow},
+                                 {"submissions", row.submissions},
+                                 {"unreached_bounds", unreached},
+                                 {"unreachable_explained", row.unreached_why}});
+    }
+    for (auto &f : r.failures) j["failures"].push_back({{"problem", f.problem}, {"test", f.test}, {"detail", f.detail}});
+    j["ok"] = ok;
+    return j;
+}

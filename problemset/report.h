@@ -1,0 +1,42 @@
+// What verify found, and its two forms: the table on standard output and the JSON file.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct Failure {
+    std::string problem, test, detail;
+};
+
+struct Slowest {
+    std::string tool, test;
+    double cpu = -1;
+};
+
+// A limit that the validator checks and that no test reaches at one end.
+struct Unreached {
+    std::string name, end;  // end: "lower" or "upper"
+    long long bound = 0, seen = 0;  // the end, and the nearest value a test held
+};
+
+struct Row {
+    std::string problem;
+    size_t tests = 0, checks = 0, failures = 0;
+    size_t runs = 0, reused = 0;  // tool runs made, and results kept from an earlier run
+    std::vector<Slowest> slowest;  // one per accepted solution
+    int time_limit = 0;
+    std::map<std::string, std::string> submissions;  // submission -> what rejected it, or its fault
+    std::vector<Unreached> unreached;
+    std::vector<std::string> unreached_why;  // what the plan says of limits no test can reach
+};
+
+struct VerifyReport {
+    std::vector<Row> rows;
+    std::vector<Failure> failures;
+};
+
+void print_verify(const VerifyReport &r);
+nlohmann::json verify_json(const VerifyReport &r);

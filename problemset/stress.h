@@ -1,0 +1,14 @@
+// Random inputs of a problem's stress plan and their shrinking, shared by stress and mutants.
+#pragma once
+
+#include "commands.h"
+
+#include <functional>
+
+// The plan's stress command with its seed and case count put in.
+std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count);
+
+// The smallest input found that the validator accepts and on which `differs` holds: fewer
+// cases from the generator, then fewer lines, then simpler tokens.
+std::string shrink_input(const Context &ctx, const Problem &p, const std::string &input, uint64_t seed, long count,
+                         const std::function<bool(const std::string &)> &differs);

@@ -1,0 +1,28 @@
+// `problemset zip`: every package built, then written as one zip per problem with its files at
+// the zip's root, the form judging systems import.
+#include "commands.h"
+#include "package.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+int run_zip(const Context &ctx) {
+    // Zip entries carry local times: fix the zone so that the bytes are the same everywhere.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::vector<const Problem *> all;
+    for (auto &p : ctx.problems) all.push_back(&p);
+    int failures = build_packages(ctx, all, nullptr);
+    nlohmann::json j = {{"command", "zip"}, {"zips", nlohmann::json::array()}};
+    for (auto &p : ctx.problems) {
+        std::string zip = ctx.opt.out + "/" + p.name + ".zip";
+        write_zip(ctx.package(p), zip);
+        std::printf("%-9s %s\n", p.name.c_str(), zip.c_str());
+        j["zips"].push_back({{"name", p.name}, {"zip", zip}});
+    }
+    std::fflush(stdout);
+    j["ok"] = failures == 0;
+    if (!ctx.opt.json.empty()) write_atomic(ctx.opt.json, j.dump(2) + "\n");
+    return failures ? 1 : 0;
+}
