@@ -13,7 +13,7 @@ int main() {
             while (a % i == 0) a /= i, j++;
             if (j > 0) g = gcd(g, j);
         }
-        if (a > 1) g = gcd(g, 1);  // one prime left over, to the first power
+        if (a > 1) g = 1;  // one prime left over, to the first power
         int ans = g < 2 ? 1 : g;
         if (x < 0 && ans % 2 == 0) ans = 1;
         std::printf("%d\n", ans);
