@@ -371,6 +371,93 @@ TEST_P(OutputValidator, MapsVerdictToStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(Crossing, OutputValidator, testing::ValuesIn(validator_cases),
                          [](const testing::TestParamInfo<ValidatorCase> &i) { return std::string(i.param.name); });
 
+// Layout faults, which the judge would read past. Each row gives the test input, the best time,
+// the output, the status, and how judgemessage.txt starts.
+struct LayoutCase {
+    const char *name;
+    std::string dat, diffx, output;
+    int status;
+    std::string message;
+};
+
+const std::string three = "3\n1 3 3\n", best7 = "7\n";  // best: "1 3", "1", "1 3"
+
+const LayoutCase layout_cases[] = {
+    {"sound", three, best7, "7\n1 3\n1\n1 3\n", 42, "correct submission; time is 7\n"},
+    {"word_after_times", three, best7, "7\n1 3\n1\n1 3 hello\n", 43, "line 4: unexpected 'h' at column 5\n"},
+    {"three_people_on_one_crossing", three, best7, "7\n1 3 3\n1\n1 3\n", 43, "line 2: more than two crossing times\n"},
+    {"claim_line_with_three_times", three, best7, "7 1 3 1\n1 3\n", 43,
+     "line 1: more than the claimed time and two crossing times\n"},
+    {"tabs_and_trailing_spaces", three, best7, " 7 \t\n\t1\t3  \n 1\n1   3\t \n", 42, "correct submission; time is 7\n"},
+    {"crlf_line_ends", three, best7, "7\r\n1 3\r\n1\r\n1 3\r\n", 42, "correct submission; time is 7\n"},
+    {"no_final_line_end", three, best7, "7\n1 3\n1\n1 3", 42, "correct submission; time is 7\n"},
+    {"claim_shares_line_with_first_crossing", three, best7, "7 1 3\n1\n1 3\n", 42, "correct submission; time is 7\n"},
+    {"signs_and_leading_zeros", three, best7, "+07\n01 +3\n1\n1 003\n", 42, "correct submission; time is 7\n"},
+    // the judge replays the split as two crossings and finds the 3 on the wrong side
+    {"crossing_split_over_two_lines", three, best7, "7\n1\n3\n1\n1 3\n", 43, "move invalid a person 3\n"},
+    {"empty_line_after_claim", three, best7, "7\n\n1 3\n1\n1 3\n", 43, "line 2: no crossing time\n"},
+    {"blank_line_before_claim", three, best7, " \n7\n1 3\n1\n1 3\n", 43, "line 1: no claimed time\n"},
+    {"empty_line_among_crossings", three, best7, "7\n1 3\n\n1\n1 3\n", 43, "mangled line: \n"},
+    {"text_after_last_line", three, best7, "7\n1 3\n1\n1 3\nthanks\n", 43, "mangled line: thanks\n"},
+    {"comma_between_times", three, best7, "7\n1,3\n1\n1 3\n", 43, "line 2: unexpected ',' at column 2\n"},
+    {"sign_joining_two_times", three, best7, "7\n1+3\n1\n1 3\n", 43, "line 2: unexpected '+' at column 2\n"},
+    {"sign_without_digits", three, best7, "7\n1 3\n1 -\n1 3\n", 43, "line 3: sign without digits at column 3\n"},
+    {"nul_hides_text", three, best7, std::string("7\n1 3\n1\n1 3") + '\0' + " 3\n", 43, "line 4: unexpected byte 0x00 at column 4\n"},
+    {"lone_carriage_return", three, best7, "7\n1\r3\n1\n1 3\n", 43, "line 2: unexpected byte 0x0d at column 2\n"},
+    // ranges are the judge's to judge
+    {"time_out_of_range", three, best7, "7\n1 101\n", 43, "moved invalid b person 1 101\n"},
+    {"claim_negative", three, best7, "-7\n1 3\n1\n1 3\n", 43, "total time:  judge 7 submission -7\n"},
+    // the first fault in reading order wins
+    {"judge_rejects_earlier_line", three, best7, "7\n1 3\n5\n1 3 3\n", 43, "move invalid a person 5\n"},
+    {"judge_rejects_faulty_line", three, best7, "7\n1 5 hello\n", 43, "moved invalid b person 1 5 hello\n"},
+    {"fault_before_later_rejection", three, best7, "7\n1 3 3\n5\n", 43, "line 2: more than two crossing times\n"},
+    {"fault_before_wrong_claim", three, best7, "9\n1 3 3\n1\n1 3\n", 43, "line 2: more than two crossing times\n"},
+    {"binary_after_fault", three, best7, "7\n1 3 3\n" + std::string(1 << 20, '\xff'), 43,
+     "line 2: more than two crossing times\n"},
+    {"huge_faulty_line", three, best7, "7\n1 3\n1\n" + std::string(1 << 20, '1') + "x\n", 43, "mangled line: 111"},
+    {"nobody_empty_output", "0\n", "0\n", "", 42, "correct submission; time is 0\n"},
+    {"nobody_blank_line", "0\n", "0\n", "\n", 43, "line 1: no claimed time\n"},
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+
+class OutputValidatorLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(OutputValidatorLayout, RejectsTextTheJudgeIgnores) {
+    const LayoutCase &c = GetParam();
+    TempDir data;
+    write_file(data / "t.in", c.dat);
+    write_file(data / "t.ans", c.diffx);
+    Validated v = validate(tool("crossing_output_validator"), {data / "t.in", data / "t.ans", "FEEDBACK"}, c.output);
+    EXPECT_EQ(v.r.status, c.status) << v.r;
+    EXPECT_EQ(v.message.substr(0, c.message.size()), c.message) << v.r;
+    EXPECT_EQ(std::count(v.message.begin(), v.message.end(), '\n'), 1) << v.message;
+    EXPECT_EQ(v.r.err, "") << v.r;
+    EXPECT_TRUE(v.tmp_clean);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crossing, OutputValidatorLayout, testing::ValuesIn(layout_cases),
+                         [](const testing::TestParamInfo<LayoutCase> &i) { return std::string(i.param.name); });
+
+// The solution's own outputs, small and large, pass the layout check.
+TEST(OutputValidatorUse, AcceptsTheSolutionsOutputs) {
+    std::mt19937 rng(11);
+    std::vector<std::vector<int>> groups = {{}, {7}, {4, 9}, {}};
+    for (int i = 0; i < 1000; ++i) groups[3].push_back(std::uniform_int_distribution<int>(1, 100)(rng));
+    for (auto &t : groups) {
+        std::string in = people(t);
+        Result s = run_tool("crossing_solve", in);
+        ASSERT_EQ(s.status, 0) << s;
+        std::string best = s.out.substr(0, s.out.find('\n'));
+        TempDir data;
+        write_file(data / "t.in", in);
+        write_file(data / "t.ans", best + "\n");
+        Validated v = validate(tool("crossing_output_validator"), {data / "t.in", data / "t.ans", "FEEDBACK"}, s.out);
+        EXPECT_EQ(v.r.status, 42) << v.r << in;
+        EXPECT_EQ(v.message, "correct submission; time is " + best + "\n");
+    }
+}
+
 // Judging systems pass relative paths and extra flags after the feedback folder.
 TEST(OutputValidatorUse, RelativePathsAndExtraArguments) {
     TempDir data;
