@@ -1,119 +1,27 @@
 // crossing_validate: checks one test input of the crossing problem against its limits and
 // its canonical layout. Exit 42 when valid; otherwise 43 with one line "line N: what is
-// wrong" on standard error. Reads standard input whole; one pass, linear in its size.
+// wrong" on standard error. Reads standard input whole; one pass, linear in its size. With
+// --constraints_file PATH it also writes there the range of each limit's values (validate.h).
 //
-// Layout: line 1 is the count, 0 to 1000. When the count is at least 1, line 2 holds that
-// many crossing times, each 1 to 100, separated by single spaces; for count 0 there is no
-// line 2. Every line ends with "\n" (the last one too) and nothing follows. Numbers carry no
-// sign and no leading zero.
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+// Layout: line 1 is the count of people, 0 to 1000. When the count is at least 1, line 2
+// holds that many crossing times, each 1 to 100, separated by single spaces; for count 0
+// there is no line 2. Every line ends with "\n" (the last one too) and nothing follows.
+// Numbers carry no sign and no leading zero.
+#include "validate.h"
 
-static std::string in;  // the whole input
-static size_t pos;      // next byte to look at
-static long line = 1;   // line of in[pos]
-
-static void refuse(const char *why) {  // one line on stderr, exit 2
-    std::fflush(stdout);
-    std::fprintf(stderr, "crossing_validate: %s\n", why);
-    std::exit(2);
-}
-
-[[noreturn, gnu::format(printf, 1, 2)]] static void reject(const char *fmt, ...) {
-    std::fprintf(stderr, "line %ld: ", line);
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    std::fputc('\n', stderr);
-    std::exit(43);
-}
-
-static const char *what_at(size_t p) {  // names the byte at p for a message
-    static char buf[32];
-    if (p >= in.size()) return "end of input";
-    unsigned char c = in[p];
-    if (c == '\n') return "line end";
-    if (c == '\r') return "carriage return";
-    if (c == '\t') return "tab";
-    if (c == ' ') return "space";
-    if (c > ' ' && c < 127) std::snprintf(buf, sizeof buf, "'%c'", c);
-    else std::snprintf(buf, sizeof buf, "byte 0x%02x", c);
-    return buf;
-}
-
-static const char *text(size_t from, size_t to) {  // a number's text, cut short when huge
-    static std::string s;
-    s.assign(in, from, to - from > 24 ? 24 : to - from);
-    if (to - from > 24) s += "...";
-    return s.c_str();
-}
-
-// One number written canonically, checked against lo..hi.
-static long long number(const char *what, long long lo, long long hi) {
-    if (pos >= in.size()) reject("input ends where the %s should be", what);
-    if (in[pos] == '\n' && (pos == 0 || in[pos - 1] == '\n')) reject("empty line where the %s should be", what);
-    if (in[pos] == '+') reject("plus sign before the %s", what);
-    size_t start = pos;
-    bool neg = in[pos] == '-';
-    if (neg) ++pos;
-    size_t digits = pos;
-    while (pos < in.size() && in[pos] >= '0' && in[pos] <= '9') ++pos;
-    size_t len = pos - digits;
-    if (len == 0) reject("expected the %s, found %s", what, what_at(pos));
-    if (len > 1 && in[digits] == '0') reject("%s %s has a leading zero", what, text(start, pos));
-    if (neg && len == 1 && in[digits] == '0') reject("%s is written as -0", what);
-    bool huge = len > 18;  // beyond every limit, and it would overflow
-    long long v = 0;
-    for (size_t i = digits; !huge && i < pos; ++i) v = v * 10 + (in[i] - '0');
-    if (neg) v = -v;
-    if (huge ? neg : v < lo) reject("%s %s is below %lld", what, text(start, pos), lo);
-    if (huge ? !neg : v > hi) reject("%s %s is above %lld", what, text(start, pos), hi);
-    return v;
-}
-
-static void space(const char *next) {  // exactly one space before the next number
-    if (pos < in.size() && in[pos] == ' ') {
-        ++pos;
-        if (pos < in.size() && in[pos] == ' ') reject("double space before the %s", next);
-        if (pos >= in.size() || in[pos] == '\n') reject("trailing space");
-        return;
+int main(int argc, char **argv) {
+    Reader in("crossing_validate", argc, argv);
+    long long people = in.number("person count", 0, 1000);
+    in.line_end();
+    if (people > 0) {
+        if (in.at_end()) in.reject("input ends before the line of %lld times", people);
+        in.number("crossing time", 1, 100);
+        for (long long i = 1; i < people; ++i) {
+            in.more_on_line("times", i, people);
+            in.space("crossing time");
+            in.number("crossing time", 1, 100);
+        }
+        in.line_end();
     }
-    if (pos >= in.size() || in[pos] == '\n') reject("line ends before the %s", next);
-    reject("expected a space before the %s, found %s", next, what_at(pos));
-}
-
-static void eol() {
-    if (pos < in.size() && in[pos] == '\n') {
-        ++pos;
-        ++line;
-        return;
-    }
-    if (pos >= in.size()) reject("missing line end at the end of the input");
-    if (in[pos] == '\r') reject("carriage return before the line end");
-    if (in[pos] == ' ' && (pos + 1 >= in.size() || in[pos + 1] == '\n')) reject("trailing space");
-    if (in[pos] == ' ') reject("more on the line than expected");
-    reject("expected the line end, found %s", what_at(pos));
-}
-
-int main() {
-    static char buf[1 << 16];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, stdin)) > 0) in.append(buf, got);
-    if (std::ferror(stdin)) refuse("cannot read standard input");
-    if (in.empty()) reject("empty input");
-
-    long long n = number("count", 0, 1000);
-    eol();
-    for (long long i = 0; i < n; ++i) {
-        if (i == 0 && pos >= in.size()) reject("input ends before the line of %lld times", n);
-        if (i > 0 && (pos >= in.size() || in[pos] == '\n')) reject("line ends after %lld of %lld times", i, n);
-        if (i > 0) space("time");
-        number("time", 1, 100);
-    }
-    if (n > 0) eol();
-    if (pos < in.size()) reject("data after the %s", n > 0 ? "times" : "count");
-    return 42;
+    in.end(people > 0 ? "times" : "count");
 }

@@ -1,6 +1,7 @@
 // The eight input validators: a table of small valid and invalid inputs per validator,
 // mutations of canonical inputs that every validator must reject on the right line, whole
-// domains and inputs at the size limits, and arbitrary bytes.
+// domains and inputs at the size limits, arbitrary bytes, and the record of each limit's
+// values that --constraints_file writes.
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,118 @@ TEST(Hostile, ArgumentsAreIgnored) {
         RunOptions options;
         options.args = {"--strict", "x"};
         expect_valid(run(tool(std::string(c.problem) + "_validate"), c.in, options));
+    }
+}
+
+// --constraints_file PATH: one line per limit read, "NAME HIT_LO HIT_HI MIN MAX LO HI" split
+// by tabs and sorted by name, written on 42 and on 43 alike; a value outside its bounds is
+// rejected and not recorded.
+struct Coverage {
+    const char *name, *problem;
+    std::string in;
+    int status;
+    std::string file;  // the whole constraints file
+};
+
+void PrintTo(const Coverage &c, std::ostream *os) { *os << c.name; }
+
+const Coverage coverage[] = {
+    {"ttt_no_boards", "ttt", "0\n", 42, "board count\t1\t0\t0\t0\t0\t100000\n"},
+    {"walk_every_bound_hit", "walk", "3 3\n1 2 1\n3 1 10000\n2 3 7\n0\n", 42,
+     "edge count\t0\t1\t3\t3\t0\t3\n"
+     "first node\t1\t1\t1\t3\t1\t3\n"
+     "length\t1\t1\t1\t10000\t1\t10000\n"
+     "node count\t0\t0\t3\t3\t2\t1000\n"
+     "second node\t1\t1\t1\t3\t1\t3\n"},
+    // The edge count's bound is n(n-1)/2 of its own graph: 1 is the upper bound for n = 2
+    // although a later graph allows 6.
+    {"walk_edge_count_bound_follows_n", "walk", "2 1\n1 2 5\n4 0\n0\n", 42,
+     "edge count\t1\t1\t0\t1\t0\t6\n"
+     "first node\t1\t0\t1\t1\t1\t2\n"
+     "length\t0\t0\t5\t5\t1\t10000\n"
+     "node count\t1\t0\t2\t4\t2\t1000\n"
+     "second node\t0\t1\t2\t2\t1\t2\n"},
+    {"crossing_both_ends", "crossing", "2\n1 100\n", 42,
+     "crossing time\t1\t1\t1\t100\t1\t100\n"
+     "person count\t0\t0\t2\t2\t0\t1000\n"},
+    {"quota_one_case", "quota", "1 1\n19999\n0 0\n0\n", 42,
+     "category count\t0\t0\t1\t1\t0\t2147483647\n"
+     "item\t0\t1\t19999\t19999\t0\t19999\n"
+     "member count\t1\t0\t0\t0\t0\t2147483647\n"
+     "quota\t1\t0\t0\t0\t0\t2147483647\n"
+     "taken count\t1\t0\t1\t1\t1\t2147483647\n"},
+    // Positions run to their own case's length: 10 hits the bound, 3 of length 5 does not.
+    {"span_position_bound_follows_length", "span", "2\n10 2\n0 10\n5 1\n3\n", 42,
+     "case count\t0\t0\t2\t2\t0\t2147483647\n"
+     "position\t1\t1\t0\t10\t0\t10\n"
+     "position count\t0\t0\t1\t2\t0\t2147483647\n"
+     "segment length\t0\t0\t5\t10\t0\t2147483647\n"},
+    {"power_both_ends", "power", "-2147483648\n2147483647\n0\n", 42,
+     "value\t1\t1\t-2147483648\t2147483647\t-2147483648\t2147483647\n"},
+    {"fact_no_years", "fact", "0\n", 42, ""},
+    {"walk_rejected_length_not_recorded", "walk", "2 1\n1 2 0\n0\n", 43,
+     "edge count\t0\t1\t1\t1\t0\t1\n"
+     "first node\t1\t0\t1\t1\t1\t2\n"
+     "node count\t1\t0\t2\t2\t2\t1000\n"
+     "second node\t0\t1\t2\t2\t1\t2\n"},
+    {"tiling_rejected_after_one", "tiling", "30\n31\n", 43, "column count\t0\t1\t30\t30\t0\t30\n"},
+    {"tiling_rejected_at_once", "tiling", "x\n", 43, ""},
+    {"power_empty", "power", "", 43, ""},
+};
+
+class ConstraintsFile : public testing::TestWithParam<Coverage> {};
+
+TEST_P(ConstraintsFile, Written) {
+    const Coverage &c = GetParam();
+    TempDir dir;
+    write_file(dir / "constraints", "stale\n");  // replaced, not appended to
+    RunOptions options;
+    options.args = {"--constraints_file", dir / "constraints"};
+    Result r = run(tool(std::string(c.problem) + "_validate"), c.in, options);
+    EXPECT_EQ(r.status, c.status) << r;
+    EXPECT_EQ(r.out, "") << r;
+    EXPECT_EQ(r.err.empty(), c.status == 42) << r;
+    EXPECT_FALSE(sanitizer_report(r)) << r;
+    EXPECT_EQ(read_file(dir / "constraints"), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Validators, ConstraintsFile, testing::ValuesIn(coverage),
+                         [](const testing::TestParamInfo<Coverage> &info) { return std::string(info.param.name); });
+
+// The option may sit among others, which stay ignored.
+TEST(ConstraintsFileUse, AmongOtherArguments) {
+    TempDir dir;
+    RunOptions options;
+    options.args = {"--strict", "--constraints_file", dir / "c", "x"};
+    expect_valid(run(tool("ttt_validate"), "0\n", options));
+    EXPECT_EQ(read_file(dir / "c"), "board count\t1\t0\t0\t0\t0\t100000\n");
+}
+
+// A file that cannot be written, or no file named: one line on stderr and exit 2, whatever
+// the input's verdict would be.
+TEST(ConstraintsFileUse, UnwritableOrMissingPathIsRefused) {
+    TempDir dir;
+    struct Use { std::vector<std::string> args; const char *why; };
+    const Use uses[] = {
+        {{"--constraints_file", dir.path}, "cannot write"},                 // a folder
+        {{"--constraints_file", dir / "missing/c"}, "cannot write"},        // in no folder
+        {{"--constraints_file"}, "--constraints_file needs a file name"},
+    };
+    for (const char *p : validators) {
+        for (const Use &u : uses) {
+            for (const char *in : {"0\n", "x\n"}) {
+                SCOPED_TRACE(std::string(p) + " " + u.args.back() + " on " + in);
+                RunOptions options;
+                options.args = u.args;
+                Result r = run(tool(std::string(p) + "_validate"), in, options);
+                EXPECT_EQ(r.status, 2) << r;
+                EXPECT_EQ(r.out, "") << r;
+                std::string head = std::string(p) + "_validate: ";
+                EXPECT_EQ(r.err.compare(0, head.size(), head), 0) << r;
+                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line\n" << r;
+                EXPECT_NE(r.err.find(u.why), std::string::npos) << r;
+            }
+        }
     }
 }
 
