@@ -73,7 +73,11 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
     std::string vsource = p.dir + "/" + p.validator + ".cpp";
     s.push_back({v + p.validator + ".cpp", vsource});
     for (auto &h : project_headers(vsource))
-        if (fs::is_regular_file(ctx.source + "/include/" + h)) s.push_back({v + h, ctx.source + "/include/" + h});
+        for (const std::string &dir : {p.dir, ctx.source + "/include", std::string(PROBLEMSET_INCLUDE_DIR)})
+            if (fs::is_regular_file(dir + "/" + h)) {
+                s.push_back({v + h, dir + "/" + h});
+                break;
+            }
     if (!p.output_validator.empty()) {
         std::string o = f == Format::legacy ? "output_validators/" + p.output_validator + "/" : "output_validator/";
         for (auto &file : p.output_validator_files)

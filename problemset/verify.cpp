@@ -83,6 +83,7 @@ private:
     void check_invalid(const Problem &p);
     void check_probes(const Problem &p);
     void check_submissions(const Problem &p);
+    void next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit);
     void check_time_limit(const Problem &p);
     void check_bounds(const Problem &p);
 
@@ -98,6 +99,7 @@ private:
     size_t scratches_ = 0;
     std::string pkg_, work_;
     std::vector<PackageTest> tests_;       // of the problem being planned
+    std::map<std::string, std::vector<PackageTest>> tests_of_;  // of every problem
     std::map<std::string, std::vector<std::string>> bounds_;  // problem -> figure files
 };
 
@@ -315,68 +317,46 @@ void Verifier::check_probes(const Problem &p) {
     }
 }
 
-// Every submission on every test, judged as a judging system would, against the verdict of
-// its folder.
+// Every submission on the tests in order, judged as a judging system would: a rejected one is
+// stopped at its first failing test, whose verdict must be the one its folder names.
 void Verifier::check_submissions(const Problem &p) {
     double limit = p.time_limit > 0 ? p.time_limit : 1;
     for (auto &folder : p.submissions)
-        for (auto &name : folder.second) {
-            struct Tally {
-                std::string wrong, slow, crash;  // the first test of each kind, in test order
-                size_t left;
-            };
-            auto tally = std::make_shared<Tally>();
-            tally->left = tests_.size();
-            std::string verdict = folder.first;
-            auto conclude = [this, tally, verdict, name]() {
-                if (--tally->left) return;
-                std::string id = "submission/" + verdict + "/" + name;
-                auto first_of = [](const std::string &a, const std::string &b) { return a.empty() || (!b.empty() && b < a) ? b : a; };
-                if (verdict == "wrong_answer") {
-                    check(id, !tally->wrong.empty(), "got no wrong answer on any test");
-                    check(id, tally->slow.empty() && tally->crash.empty(),
-                          "must only give wrong answers, but " + (tally->crash.empty() ? "ran past the time limit on " + tally->slow : "crashed on " + tally->crash));
-                    row_->submissions[name] = tally->wrong.empty() ? "accepted" : "wrong answer on " + tally->wrong;
-                } else if (verdict == "time_limit_exceeded") {
-                    check(id, !tally->slow.empty(), "never ran past the time limit");
-                    check(id, tally->crash.empty(), "crashed on " + tally->crash);
-                    row_->submissions[name] = tally->slow.empty() ? "within the limit" : "past the limit on " + tally->slow;
-                } else if (verdict == "run_time_error") {
-                    check(id, !tally->crash.empty(), "never crashed");
-                    row_->submissions[name] = tally->crash.empty() ? "no crash" : "crashed on " + tally->crash;
-                } else {
-                    std::string bad = first_of(first_of(tally->wrong, tally->slow), tally->crash);
-                    check(id, bad.empty(), "is not accepted: it fails on " + bad);
-                    row_->submissions[name] = bad.empty() ? "accepted" : "fails on " + bad;
-                }
-            };
-            for (auto &t : tests_) {
-                RunRequest s = ctx_.request(name);
-                s.input_file = t.in;
-                s.timeout = limit * time_limit_to_tle + 1;
-                std::string id = t.id;
-                plan(s, [this, tally, conclude, id, t, limit, &p](const RunResult &r) {
-                    if (r.timed_out || r.cpu > limit) {
-                        if (tally->slow.empty()) tally->slow = id;
-                        return conclude();
-                    }
-                    if (r.status != 0 || r.signal || r.flooded) {
-                        if (tally->crash.empty()) tally->crash = id;
-                        return conclude();
-                    }
-                    if (p.output_validator.empty()) {
-                        if (r.out != read_file(t.ans) && tally->wrong.empty()) tally->wrong = id;
-                        return conclude();
-                    }
-                    std::string out = scratch("output") + "/out";
-                    write_atomic(out, r.out);
-                    validate_output(p, t.in, t.ans, out, [tally, conclude, id](const RunResult &v, const std::string &) {
-                        if (v.status != 42 && tally->wrong.empty()) tally->wrong = id;
-                        conclude();
-                    });
-                });
-            }
+        for (auto &name : folder.second) next_test(p, folder.first, name, 0, limit);
+}
+
+void Verifier::next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit) {
+    std::string id = "submission/" + verdict + "/" + name;
+    if (k == tests_of_[p.name].size()) {
+        // It passed every test.
+        row_->submissions[name] = "accepted";
+        check(id, verdict == "accepted", "passes every test");
+        return;
+    }
+    const PackageTest t = tests_of_[p.name][k];
+    auto rejected = [this, id, verdict, name, t](const std::string &how) {
+        row_->submissions[name] = how + " on " + t.id;
+        std::string want = verdict == "wrong_answer" ? "wrong answer" : verdict == "time_limit_exceeded" ? "past the limit"
+                           : verdict == "run_time_error" ? "crash" : "accepted";
+        check(id, how == want, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected");
+    };
+    RunRequest s = ctx_.request(name);
+    s.input_file = t.in;
+    s.timeout = limit * time_limit_to_tle + 1;
+    plan(s, [this, &p, verdict, name, k, limit, t, rejected](const RunResult &r) {
+        if (r.timed_out || r.cpu > limit) return rejected("past the limit");
+        if (r.status != 0 || r.signal || r.flooded) return rejected("crash");
+        if (p.output_validator.empty()) {
+            if (r.out != read_file(t.ans)) return rejected("wrong answer");
+            return next_test(p, verdict, name, k + 1, limit);
         }
+        std::string out = scratch("output") + "/out";
+        write_atomic(out, r.out);
+        validate_output(p, t.in, t.ans, out, [this, &p, verdict, name, k, limit, rejected](const RunResult &v, const std::string &) {
+            if (v.status != 42) return rejected("wrong answer");
+            next_test(p, verdict, name, k + 1, limit);
+        });
+    });
 }
 
 // The limit the package states holds the slowest accepted run with the format's margin.
@@ -456,6 +436,7 @@ int Verifier::run() {
             tests_.erase(std::remove_if(tests_.begin(), tests_.end(), [](const PackageTest &t) { return !file_exists(t.ans); }),
                          tests_.end());
             row_->tests = tests_.size();
+            tests_of_[p.name] = tests_;
             check_rules(pkg_);
             check_sources(p, pkg_);
             check_test_list(p);
