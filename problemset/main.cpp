@@ -29,8 +29,11 @@ class Usage : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App *app, std::string name) const override {
         std::string words = app->get_parent() ? "problemset " + app->get_name() : "problemset";
-        return "usage: " + words + (app->get_parent() ? " [options]" : " COMMAND [options]") + "\n" + (name.empty() ? "" : "");
+        (void)name;
+        return "usage: " + words + (app->get_parent() ? " [options]" : " COMMAND [options]") + "\n\n" +
+               app->get_description() + "\n";
     }
+    std::string make_description(const CLI::App *) const override { return ""; }
 };
 
 std::string self_folder() {

@@ -144,7 +144,7 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
     std::set<std::string> files;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string rel = fs::relative(it->path(), dir).string();
+        std::string rel = it->path().lexically_relative(dir).string();  // a link stays itself
         std::string name = it->path().filename().string();
         if (it->is_symlink()) fault(rel, "is a link; a package holds no links");
         else if (it->is_regular_file()) files.insert(rel);

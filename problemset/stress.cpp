@@ -42,7 +42,10 @@ std::vector<std::string> simpler(const std::string &t, const std::string &blank)
     std::vector<std::string> s;
     long long v;
     if (integer(t, v)) {
-        for (long long x : {0LL, 1LL, v / 2, v > 0 ? v - 1 : v + 1, -v})
+        // Toward 0, and shorter numbers: the last digit kept, or the first.
+        std::string digits = std::to_string(v < 0 ? -v : v);
+        long long tail = digits.size() > 1 ? std::stoll(digits.substr(1)) * (v < 0 ? -1 : 1) : 0;
+        for (long long x : {0LL, 1LL, tail, v / 10, v / 2, v > 0 ? v - 1 : v + 1, -v})
             if (x != v && (x < 0 ? -x : x) <= (v < 0 ? -v : v) && !(x == -v && v > 0)) s.push_back(std::to_string(x));
     } else if (!blank.empty()) {
         for (size_t i = 0; i < t.size(); ++i)
@@ -77,16 +80,20 @@ std::string shrink_input(const Context &ctx, const Problem &p, const std::string
     auto valid = [&](const std::string &in) { return ctx.run(ctx.request(p.validator, in)).result.status == 42; };
     auto keeps = [&](const std::string &in) { return valid(in) && differs(in); };
     std::string best = input;
-    // Fewer cases from the generator itself: the smallest count that still shows it.
-    if (!p.stress.command.empty())
-        for (long c = 1; c < count; c = c * 2 > count ? count : c * 2) {
-            auto cmd = stress_command(p, seed, c);
-            RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
-            if (g.status == 0 && keeps(g.out)) {
-                best = g.out;
-                break;
+    // Fewer cases from the generator itself: the smallest count, under the round's seed or one
+    // of a few seeds drawn from it, that still shows it.
+    if (!p.stress.command.empty()) {
+        bool found = false;
+        for (long c = 1; c < count && !found; c = c * 2 > count ? count : c * 2)
+            for (uint64_t k = 0; k < 64 && !found; ++k) {
+                auto cmd = stress_command(p, k ? mix(seed + k) : seed, c);
+                RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+                if (g.status == 0 && keeps(g.out)) {
+                    best = g.out;
+                    found = true;
+                }
             }
-        }
+    }
     // Fewer lines: drop runs of lines, halving their length.
     std::vector<std::string> lines = split_lines(best);
     for (size_t chunk = lines.size() / 2; chunk >= 1; chunk /= 2) {

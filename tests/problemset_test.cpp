@@ -1,6 +1,8 @@
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,11 +12,13 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
 const fs::path source_tree = fs::path(__FILE__).parent_path().parent_path();
 const std::vector<std::string> problems = {"ttt", "walk", "crossing", "tiling", "fact", "quota", "span", "power"};
+const std::string real_tools = fs::path(tool("problemset")).parent_path().string();
 
 void write_script(const std::string &path, const std::string &body) {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -28,27 +32,58 @@ Result problemset(const std::vector<std::string> &args) {
     return run(tool("problemset"), "", o);
 }
 
-// A tools folder of links to the real tools, with one of them replaced by a script.
+// A tools folder of links to the real tools, with one of them replaced by a script that may
+// call the real one as "$REAL/name".
 struct FakeTools : TempDir {
     FakeTools(const std::string &name, const std::string &script) {
-        for (auto &e : fs::directory_iterator(fs::path(tool("problemset")).parent_path()))
+        for (auto &e : fs::directory_iterator(real_tools))
             if (e.path().filename() != name) fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
-        write_script(*this / name, script);
+        write_script(*this / name, "REAL='" + real_tools + "'\n" + script);
+    }
+};
+
+// A copy of the fixture set (one tiny problem) that a test may change.
+struct Fixture : TempDir {
+    Fixture() { fs::copy(FIXTURE_DIR, path, fs::copy_options::recursive); }
+    std::string plan() const { return *this / "sum/plan.yaml"; }
+    void edit_plan(const std::string &from, const std::string &to) const {
+        std::string p = read_file(plan());
+        size_t at = p.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        write_file(plan(), p.replace(at, from.size(), to));
     }
 };
 
 // Every file under a folder, with its content (a link: its target).
-std::map<std::string, std::string> snapshot(const fs::path &root) {
+std::map<std::string, std::string> snapshot(const fs::path &root, bool with_hidden = true) {
     std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
     for (auto &e : fs::recursive_directory_iterator(root)) {
         std::string rel = fs::relative(e.path(), root).string();
+        if (!with_hidden && rel[0] == '.') continue;
         if (e.is_symlink()) files[rel] = "-> " + fs::read_symlink(e.path()).string();
         else if (e.is_regular_file()) files[rel] = read_file(e.path());
     }
     return files;
 }
 
-// One full verify on the project's own tools, shared by the tests that read its output.
+json json_of(const std::string &path) { return json::parse(read_file(path)); }
+
+// The problem's object in a verify report.
+json problem_of(const json &report, const std::string &name) {
+    for (auto &p : report["problems"])
+        if (p["name"] == name) return p;
+    return json();
+}
+
+std::string sha256(const fs::path &file) {
+    RunOptions o;
+    o.args = {file.string()};
+    Result r = run("/usr/bin/sha256sum", "", o);
+    return r.out.substr(0, r.out.find(' '));
+}
+
+// One full verify of the whole set, shared by the tests that read its output.
 class FullRun : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -66,76 +101,75 @@ protected:
 TempDir *FullRun::dir = nullptr;
 Result *FullRun::result = nullptr;
 
-TEST_F(FullRun, VerifyPassesAndListsEveryProblem) {
+TEST_F(FullRun, VerifyPassesAndReportsEveryProblem) {
     ASSERT_EQ(result->status, 0) << *result;
     EXPECT_EQ(result->out.find("FAIL"), std::string::npos) << result->out;
+    json report = json_of(*dir / "verify.json");
+    EXPECT_EQ(report["ok"], true);
+    EXPECT_TRUE(report["failures"].empty()) << report["failures"];
     for (auto &p : problems) {
-        // A table row: the name, then tests, checks and failures, the failures 0.
-        std::istringstream rows(result->out);
-        bool found = false;
-        for (std::string line; std::getline(rows, line);) {
-            std::istringstream words(line);
-            std::string name;
-            long tests = -1, checks = -1, failures = -1;
-            if (words >> name >> tests >> checks >> failures && name == p) {
-                found = true;
-                EXPECT_GT(tests, 0) << line;
-                EXPECT_GT(checks, tests) << line;
-                EXPECT_EQ(failures, 0) << line;
-            }
-        }
-        EXPECT_TRUE(found) << "no row for " << p << " in\n" << result->out;
+        json row = problem_of(report, p);
+        ASSERT_FALSE(row.is_null()) << p;
+        EXPECT_GT(row["tests"].get<int>(), 0) << p;
+        EXPECT_GT(row["checks"].get<int>(), row["tests"].get<int>()) << p;
+        EXPECT_EQ(row["failures"], 0) << p;
+        EXPECT_TRUE(row["unreached_bounds"].empty()) << p << row["unreached_bounds"];
+        // Every wrong submission is caught by the data.
+        for (auto &s : row["submissions"].items()) EXPECT_NE(s.value(), "accepted") << s.key();
     }
-    std::string json = read_file(*dir / "verify.json");
-    EXPECT_NE(json.find("\"ok\":true"), std::string::npos) << json;
-    for (auto &p : problems) EXPECT_NE(json.find("\"name\":\"" + p + "\""), std::string::npos) << p;
 }
 
-TEST_F(FullRun, BuildTwiceWritesIdenticalFiles) {
+TEST_F(FullRun, PackagesHoldTheTestsTheyHeldBefore) {
+    ASSERT_EQ(result->status, 0) << *result;
+    std::ifstream list(source_tree / "tests/package-tests.sha256");
+    size_t seen = 0;
+    for (std::string hash, name; list >> hash >> name; ++seen) {
+        std::string problem = name.substr(0, name.find('/'));
+        fs::path file = out() / problem / "data" / name.substr(problem.size() + 1);
+        ASSERT_TRUE(fs::is_regular_file(file)) << name;
+        EXPECT_EQ(sha256(file), hash) << name;
+    }
+    EXPECT_GT(seen, 200u);
+}
+
+TEST_F(FullRun, BuildTwiceWritesIdenticalPackages) {
     ASSERT_EQ(result->status, 0) << *result;
     Result again = problemset({"build", "--out", *dir / "again"});
     ASSERT_EQ(again.status, 0) << again;
-    auto a = snapshot(out()), b = snapshot(*dir / "again");
-    ASSERT_EQ(a.size(), b.size());
-    for (auto &f : a) {
-        EXPECT_EQ(f.first.find(".tmp-"), std::string::npos) << "left-over temporary file " << f.first;
-        auto other = b.find(f.first);
-        ASSERT_NE(other, b.end()) << f.first;
-        EXPECT_TRUE(other->second == f.second) << f.first << " differs between two builds";
+    for (auto &p : problems) {
+        auto a = snapshot(out() / p), b = snapshot(fs::path(*dir / "again") / p);
+        ASSERT_EQ(a.size(), b.size()) << p;
+        for (auto &f : a) {
+            EXPECT_EQ(f.first.find(".tmp-"), std::string::npos) << "left-over temporary file " << f.first;
+            auto other = b.find(f.first);
+            ASSERT_NE(other, b.end()) << f.first;
+            EXPECT_TRUE(other->second == f.second) << p << "/" << f.first << " differs between two builds";
+        }
     }
 }
 
-TEST_F(FullRun, PackagesHoldEveryFileAndTheToolSources) {
+// A legacy package: only sample and secret under data/, no links, the sources of the folder.
+TEST_F(FullRun, LegacyPackagesHoldOnlyWhatTheFormatAllows) {
     ASSERT_EQ(result->status, 0) << *result;
-    const std::map<std::string, std::vector<std::string>> solutions = {
-        {"ttt", {"ttt_reach", "ttt_rules"}}, {"walk", {"walk_count"}},         {"crossing", {"crossing_solve"}},
-        {"tiling", {"tiling_dp", "tiling_rec"}}, {"fact", {"fact_table", "fact_scan"}}, {"quota", {"quota_check"}},
-        {"span", {"span_extremes"}},         {"power", {"power_divide", "power_search"}}};
     for (auto &p : problems) {
         fs::path pkg = out() / p;
-        for (auto f : {"problem.yaml", "problem_statement/problem.en.tex"})
+        for (auto f : {"problem.yaml", "problem_statement/problem.en.tex", ".timelimit"})
             EXPECT_TRUE(fs::is_regular_file(pkg / f)) << p << " lacks " << f;
-        std::vector<std::pair<fs::path, fs::path>> copies;  // package file, source file
-        for (auto &s : solutions.at(p)) copies.push_back({pkg / "submissions/accepted" / (s + ".cpp"), source_tree / p / (s + ".cpp")});
-        copies.push_back({pkg / "input_validators" / (p + "_validate.cpp"), source_tree / p / (p + "_validate.cpp")});
-        if (p == "crossing")
-            for (auto s : {"crossing_judge", "crossing_output_validator"})
-                copies.push_back({pkg / "output_validators/crossing_output_validator" / (std::string(s) + ".cpp"),
-                                  source_tree / p / (std::string(s) + ".cpp")});
-        for (auto &c : copies) {
-            ASSERT_TRUE(fs::is_regular_file(c.first)) << c.first;
-            EXPECT_TRUE(read_file(c.first) == read_file(c.second)) << c.first << " is not " << c.second;
+        std::set<std::string> groups;
+        for (auto &e : fs::directory_iterator(pkg / "data")) groups.insert(e.path().filename().string());
+        EXPECT_EQ(groups, (std::set<std::string>{"sample", "secret"})) << p;
+        for (auto &e : fs::recursive_directory_iterator(pkg)) {
+            EXPECT_FALSE(e.is_symlink()) << e.path();
+            std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && e.path().string().find("/data/") != std::string::npos) EXPECT_TRUE(ext == ".in" || ext == ".ans") << e.path();
         }
-        for (auto group : {"sample", "secret"}) {
-            size_t tests = 0;
-            for (auto &e : fs::directory_iterator(pkg / "data" / group)) {
-                if (e.path().extension() != ".in") continue;
-                ++tests;
-                fs::path ans = e.path();
-                EXPECT_TRUE(fs::is_regular_file(ans.replace_extension(".ans"))) << e.path();
-            }
-            EXPECT_GT(tests, 0u) << p << "/" << group;
-        }
+        std::string validator = p + "_validate";
+        fs::path v = pkg / "input_validators" / validator;
+        EXPECT_TRUE(read_file(v / (validator + ".cpp")) == read_file(source_tree / p / (validator + ".cpp"))) << p;
+        EXPECT_TRUE(read_file(v / "validate.h") == read_file(source_tree / "include/validate.h")) << p;
+        std::string yaml = read_file(pkg / "problem.yaml");
+        EXPECT_NE(yaml.find("uuid: "), std::string::npos) << yaml;
+        EXPECT_EQ(yaml.find("problem_format_version"), std::string::npos) << yaml;
     }
     for (auto script : {"build", "run"}) {
         fs::path s = out() / "crossing/output_validators/crossing_output_validator" / script;
@@ -144,54 +178,65 @@ TEST_F(FullRun, PackagesHoldEveryFileAndTheToolSources) {
     }
 }
 
-// The operator's way: ./tNN.run < output in the test's folder.
-TEST_F(FullRun, RunNameJudgesTheAnswerInPlace) {
+// The operator's way: ./tNN.run < output in the judge's working folder.
+TEST_F(FullRun, RunNameJudgesEveryAnswerInTheWorkingFolder) {
     ASSERT_EQ(result->status, 0) << *result;
-    fs::path secret = out() / "crossing/data/secret";
+    fs::path judge = out() / ".work/crossing/judge";
     size_t judged = 0;
-    for (auto &e : fs::directory_iterator(secret)) {
-        if (e.path().extension() != ".run") continue;
-        std::string stem = e.path().stem().string();
-        RunOptions o;
-        o.argv0 = "./" + stem + ".run";
-        o.cwd = secret.string();
-        std::string answer = read_file(secret / (stem + ".ans"));
-        Result r = run(e.path().string(), answer, o);
-        EXPECT_EQ(r.status, 0) << stem << r;
-        EXPECT_EQ(r.out, "correct submission; time is " + answer.substr(0, answer.find('\n')) + "\n") << stem;
-        ++judged;
-    }
+    for (auto group : {"sample", "secret"})
+        for (auto &e : fs::directory_iterator(out() / "crossing/data" / group)) {
+            if (e.path().extension() != ".ans") continue;
+            std::string stem = e.path().stem().string();
+            RunOptions o;
+            o.argv0 = "./" + stem + ".run";
+            o.cwd = judge.string();
+            std::string answer = read_file(e.path());
+            Result r = run(tool("crossing_judge"), answer, o);
+            EXPECT_EQ(r.status, 0) << stem << r;
+            EXPECT_EQ(r.out, "correct submission; time is " + answer.substr(0, answer.find('\n')) + "\n") << stem;
+            ++judged;
+        }
     EXPECT_GT(judged, 10u);
 }
 
 // Every stored output through the judging systems' entry point, against its stored verdict.
-TEST_F(FullRun, OutputValidatorGives42ForValidAnd43ForInvalidOutputs) {
+TEST_F(FullRun, OutputValidatorGivesEveryStoredOutputItsVerdict) {
     ASSERT_EQ(result->status, 0) << *result;
     std::map<std::string, size_t> seen;
-    for (auto kind : {"valid_output", "invalid_output"}) {
-        for (auto &e : fs::directory_iterator(out() / "crossing/data" / kind)) {
-            if (e.path().extension() != ".out") continue;
-            fs::path stem = e.path();
-            stem.replace_extension();
-            TempDir feedback;
-            RunOptions o;
-            o.args = {stem.string() + ".in", stem.string() + ".ans", feedback.path};
-            Result r = run(tool("crossing_output_validator"), read_file(e.path()), o);
-            std::istringstream expect(read_file(stem.string() + ".expect"));
-            std::string verdict;
-            int status = -1;
-            std::getline(expect, verdict);
-            expect >> status;
-            EXPECT_EQ(r.status, std::string(kind) == "valid_output" ? 42 : 43) << stem << r;
-            EXPECT_EQ(status == 0, std::string(kind) == "valid_output") << stem;
-            std::string message = read_file(feedback / "judgemessage.txt");
-            EXPECT_EQ(message.substr(0, message.find('\n')), verdict) << stem;
-            ++seen[stem.filename().string().substr(stem.filename().string().find('-') + 1)];
-        }
+    for (auto &e : fs::directory_iterator(out() / ".work/crossing/outputs")) {
+        if (e.path().extension() != ".out") continue;
+        fs::path stem = e.path();
+        stem.replace_extension();
+        TempDir feedback;
+        RunOptions o;
+        o.args = {stem.string() + ".in", stem.string() + ".ans", feedback.path};
+        Result r = run(tool("crossing_output_validator"), read_file(e.path()), o);
+        std::istringstream expect(read_file(stem.string() + ".expect"));
+        std::string verdict;
+        int judge = -1, validator = -1;
+        std::getline(expect, verdict);
+        expect >> judge >> validator;
+        EXPECT_EQ(r.status, validator) << stem << r;
+        std::string message = read_file(feedback / "judgemessage.txt");
+        if ((judge == 0) == (validator == 42)) EXPECT_EQ(message.substr(0, message.find('\n')), verdict) << stem;
+        std::string kind = stem.filename().string();
+        ++seen[kind.substr(kind.find('-') + 1)];
     }
-    // Every kind of faulty schedule is there.
-    for (auto kind : {"optimal", "same-line", "claim", "slower", "behind", "move-a", "move-b", "mangled"})
+    for (auto kind : {"optimal", "same-line", "claim", "slower", "behind", "move-a", "move-b", "mangled", "layout-word",
+                      "layout-three"})
         EXPECT_GT(seen[kind], 0u) << kind;
+}
+
+TEST_F(FullRun, SecondVerifyReusesEveryRun) {
+    ASSERT_EQ(result->status, 0) << *result;
+    Result again = problemset({"verify", "--out", *dir / "out", "--json", *dir / "warm.json"});
+    ASSERT_EQ(again.status, 0) << again;
+    json warm = json_of(*dir / "warm.json");
+    for (auto &p : problems) {
+        EXPECT_EQ(problem_of(warm, p)["runs"], 0) << p;
+        EXPECT_GT(problem_of(warm, p)["reused"].get<int>(), 0) << p;
+    }
+    EXPECT_EQ(json_of(*dir / "verify.json")["problems"].size(), warm["problems"].size());
 }
 
 // A faulty tool in an otherwise real tools folder: verify fails and names the test.
@@ -200,28 +245,31 @@ struct Fault {
     std::vector<std::string> report;  // text the report must hold
 };
 
-const std::string real_tools = fs::path(tool("problemset")).parent_path().string();
-
 const Fault faults[] = {
     {"second_solution_wrong_on_one_n", "tiling_rec", "\"$REAL/tiling_rec\" | sed 's/^41$/40/'", "tiling",
      {"FAIL tiling secret/every-n: tiling_rec differs from tiling_dp: line 7: tiling_dp '41', tiling_rec '40'"}},
     {"second_solution_bad_status", "fact_scan", "\"$REAL/fact_scan\"; exit 3", "fact",
      {"FAIL fact secret/every-year: ", "fact_scan with status 3"}},
     {"judge_accepts_everything", "crossing_judge", "cat >/dev/null; echo 'correct submission; time is 17'", "crossing",
-     {"FAIL crossing invalid_output/t01-claim: crossing_judge answered 'correct submission; time is 17' with status 0"}},
+     {"FAIL crossing outputs/t01-claim: crossing_judge answered 'correct submission; time is 17' with status 0"}},
     {"solution_claims_a_worse_time", "crossing_solve", "\"$REAL/crossing_solve\" | awk 'NR == 1 { $0 = $0 + 1 } 1'", "crossing",
-     {"FAIL crossing sample/t01: best time in the .ans is 18, not 17"}},
+     {"FAIL crossing outputs/t01-optimal: crossing_judge answered 'total time:  judge 18 calculated 17' with status 1, "
+      "expected 'total time:  judge 17 submission 18' with status 1"}},
     {"validator_accepts_everything", "ttt_validate", "cat >/dev/null; exit 42", "ttt",
      {"FAIL ttt invalid/cell-not-a-mark: ttt_validate ended with status 42 (43 expected)"}},
     {"refusal_becomes_success", "walk_count", "\"$REAL/walk_count\"; exit 0", "walk",
      {"FAIL walk probe/walk_count/nodes-past-limit: ended with status 0, status 2 expected"}},
+    {"wrong_submission_passes", "walk_wa_hops", "exec \"$REAL/walk_count\"", "walk",
+     {"FAIL walk submission/wrong_answer/walk_wa_hops: passes every test"}},
+    {"slow_submission_is_fast", "tiling_tle_no_memo", "exec \"$REAL/tiling_dp\"", "tiling",
+     {"FAIL tiling submission/time_limit_exceeded/tiling_tle_no_memo: passes every test"}},
 };
 
 class VerifyFault : public testing::TestWithParam<Fault> {};
 
 TEST_P(VerifyFault, FailsAndNamesTheTest) {
     const Fault &f = GetParam();
-    FakeTools fake(f.tool, "REAL='" + real_tools + "'\n" + f.script);
+    FakeTools fake(f.tool, f.script);
     TempDir out;
     Result r = problemset({"verify", "--tools", fake.path, "--out", out.path, "--problems", f.problems});
     EXPECT_EQ(r.status, 1) << r;
@@ -232,8 +280,259 @@ TEST_P(VerifyFault, FailsAndNamesTheTest) {
 INSTANTIATE_TEST_SUITE_P(Problemset, VerifyFault, testing::ValuesIn(faults),
                          [](const testing::TestParamInfo<Fault> &i) { return std::string(i.param.name); });
 
+// The fixture problem end to end: nothing in the command knows it.
+TEST(FixtureProblem, BuildsVerifiesAndStresses) {
+    Fixture set;
+    TempDir out;
+    Result b = problemset({"build", "--source", set.path, "--out", out.path});
+    ASSERT_EQ(b.status, 0) << b;
+    EXPECT_TRUE(fs::is_regular_file(out / "sum/data/secret/random.in"));
+    Result v = problemset({"verify", "--source", set.path, "--out", out.path, "--json", out / "v.json"});
+    ASSERT_EQ(v.status, 0) << v;
+    json report = json_of(out / "v.json");
+    EXPECT_EQ(problem_of(report, "sum")["failures"], 0);
+    EXPECT_EQ(problem_of(report, "sum")["submissions"]["sum_wa_narrow"], "wrong answer on secret/ends");
+    Result s = problemset({"stress", "--source", set.path, "--seed", "3", "--rounds", "8"});
+    EXPECT_EQ(s.status, 0) << s;
+    EXPECT_NE(s.out.find("sum_solve = sum_other"), std::string::npos) << s.out;
+}
+
+// Two solutions that differ on the sums ending in 7: the shrunk input is one small pair.
+TEST(FixtureProblem, StressShrinksAPlantedDifferenceToOnePair) {
+    Fixture set;
+    FakeTools fake("sum_other", "\"$REAL/sum_other\" | sed 's/7$/8/'");
+    Result r = problemset({"stress", "--source", set.path, "--tools", fake.path, "--seed", "11", "--rounds", "20",
+                           "--json", set / "stress.json"});
+    ASSERT_EQ(r.status, 1) << r;
+    json j = json_of(set / "stress.json");
+    std::string input = j["mismatch"]["input"];
+    std::istringstream in(input);
+    int n = 0, a = 0, b = 0;
+    ASSERT_TRUE(in >> n >> a >> b) << input;
+    EXPECT_EQ(n, 1) << input;
+    EXPECT_EQ(std::count(input.begin(), input.end(), '\n'), 2) << input;
+    EXPECT_EQ(std::abs((a + b) % 10), 7) << input;
+    EXPECT_LE(std::abs(a) + std::abs(b), 17) << "not shrunk: " << input;
+    EXPECT_NE(r.out.find("repeat with: problemset stress --seed 11 --rounds"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sum_other (status 0):\n"), std::string::npos) << r.out;
+}
+
+TEST(FixtureProblem, BothFormatsAreWrittenAsTheirVersionsAsk) {
+    Fixture set;
+    TempDir out;
+    Result b = problemset({"build", "--source", set.path, "--out", out.path, "--format", "2025-09"});
+    ASSERT_EQ(b.status, 0) << b;
+    std::string yaml = read_file(out / "sum/problem.yaml");
+    EXPECT_NE(yaml.find("problem_format_version: 2025-09"), std::string::npos) << yaml;
+    EXPECT_NE(yaml.find("credits: "), std::string::npos) << yaml;
+    EXPECT_NE(yaml.find("time_limit: 1"), std::string::npos) << yaml;
+    EXPECT_TRUE(fs::is_regular_file(out / "sum/statement/problem.en.tex"));
+    EXPECT_FALSE(fs::exists(out / "sum/problem_statement"));
+    for (auto name : {"no-final-newline", "letter", "count-too-large", "count-zero"}) {
+        EXPECT_TRUE(fs::is_regular_file(out / ("sum/data/invalid_input/" + std::string(name) + ".in"))) << name;
+        EXPECT_FALSE(fs::exists(out / ("sum/data/invalid_input/" + std::string(name) + ".ans"))) << name;
+    }
+    Result v = problemset({"verify", "--source", set.path, "--out", out.path});
+    EXPECT_EQ(v.status, 0) << v;
+}
+
+// A plan is untrusted input: each fault is refused with its line, and nothing is written.
+struct BrokenPlan {
+    const char *name, *from, *to;
+    const char *fake_tool, *fake_script;  // a tool replaced for the run, or none
+    const char *says;
+};
+
+const BrokenPlan broken_plans[] = {
+    {"yaml_syntax", "tests:\n", "tests: [\n", nullptr, nullptr, "sum/plan.yaml: line "},
+    {"unknown_key", "generators:", "colours: [red]\ngenerators:", nullptr, nullptr, "sum/plan.yaml: line 3: unknown key 'colours'"},
+    {"name_with_slash", "name: ends,", "name: ../ends,", nullptr, nullptr, "sum/plan.yaml: line 7: test name '../ends' is not a plain file name"},
+    {"name_with_leading_dot", "name: ends,", "name: .ends,", nullptr, nullptr, "sum/plan.yaml: line 7: test name '.ends' is not a plain file name"},
+    {"two_tests_one_name", "name: one-pair,", "name: ends,", nullptr, nullptr, "sum/plan.yaml: line 8: two tests are named 'ends'"},
+    {"missing_file", "tests/one-line.in", "tests/none.in", nullptr, nullptr, "sum/plan.yaml: line 5: file 'tests/none.in' is not a file of the folder"},
+    {"file_outside_the_folder", "tests/one-line.in", "../problems.yaml", nullptr, nullptr, "sum/plan.yaml: line 5: file '../problems.yaml' is not a path inside the folder"},
+    {"generator_not_in_the_plan", "generate: [sum_gen, --seed, sum-random", "generate: [sum_solve, --seed, sum-random", nullptr, nullptr,
+     "sum/plan.yaml: line 6: 'sum_solve' is not one of the plan's generators"},
+    {"generator_not_in_the_folder", "generators: [sum_gen]", "generators: [sum_gen, ls]", nullptr, nullptr,
+     "sum/plan.yaml: line 3: generator 'ls' is not a program of the folder"},
+    {"generator_exits_non_zero", "--count, \"100\"", "--count, \"0\"", nullptr, nullptr,
+     "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 0 ended with status 2"},
+    {"generator_killed", "", "", "sum_gen", "kill -9 $$", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 100 ended with signal 9"},
+    {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 100 ended with timed out"},
+};
+
+class RefusesBrokenPlan : public testing::TestWithParam<BrokenPlan> {};
+
+TEST_P(RefusesBrokenPlan, WithItsLineAndNothingWritten) {
+    const BrokenPlan &b = GetParam();
+    Fixture set;
+    if (*b.from) set.edit_plan(b.from, b.to);
+    std::unique_ptr<FakeTools> fake;
+    if (b.fake_tool) fake = std::make_unique<FakeTools>(b.fake_tool, b.fake_script);
+    TempDir out;
+    write_file(out / "kept", "what the folder held before\n");
+    auto before = snapshot(out.path);
+    Result r = problemset({"build", "--source", set.path, "--out", out.path, "--timeout", "2", "--tools",
+                           fake ? fake->path : real_tools});
+    EXPECT_EQ(r.status, 2) << r;
+    EXPECT_EQ(r.err.rfind("problemset: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+    auto after = snapshot(out.path, false);
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, RefusesBrokenPlan, testing::ValuesIn(broken_plans),
+                         [](const testing::TestParamInfo<BrokenPlan> &i) { return std::string(i.param.name); });
+
+// Kept results: after a warm run, exactly the runs whose inputs changed are made again, and a
+// fault made after the warm run is still reported.
+struct Change {
+    const char *name;
+    std::function<void(const std::string &out)> make;  // changes the output folder
+    const char *fake_tool, *fake_script;
+    int runs;              // runs made again
+    const char *reported;  // a failure the verify must report, or ""
+};
+
+const Change changes[] = {
+    {"nothing", [](const std::string &) {}, nullptr, nullptr, 0, ""},
+    {"tool_binary", [](const std::string &) {}, "sum_other", "exec \"$REAL/sum_other\"", 4, ""},
+    {"test_input",
+     [](const std::string &out) { write_file(out + "/sum/data/secret/ends.in", "3\n-1000 -1000\n1000 1000\n1 1\n"); }, nullptr,
+     nullptr, 4, "FAIL sum secret/ends: sum_solve differs from the .ans: line 3"},
+    {"test_answer", [](const std::string &out) { write_file(out + "/sum/data/secret/ends.ans", "-2000\n2000\n1\n"); }, nullptr,
+     nullptr, 0, "FAIL sum secret/ends: sum_solve differs from the .ans: line 3"},
+};
+
+class KeptResults : public testing::TestWithParam<Change> {};
+
+TEST_P(KeptResults, RunAgainExactlyWhatChanged) {
+    const Change &c = GetParam();
+    Fixture set;
+    TempDir out;
+    Result cold = problemset({"verify", "--source", set.path, "--out", out.path});
+    ASSERT_EQ(cold.status, 0) << cold;
+    c.make(out.path);
+    std::unique_ptr<FakeTools> fake;
+    if (c.fake_tool) fake = std::make_unique<FakeTools>(c.fake_tool, c.fake_script);
+    Result warm = problemset({"verify", "--source", set.path, "--out", out.path, "--json", out / "warm.json", "--tools",
+                              fake ? fake->path : real_tools});
+    EXPECT_EQ(warm.status, *c.reported ? 1 : 0) << warm;
+    if (*c.reported) EXPECT_NE(warm.out.find(c.reported), std::string::npos) << warm.out;
+    json row = problem_of(json_of(out / "warm.json"), "sum");
+    EXPECT_EQ(row["runs"], c.runs) << warm.out;
+    // --fresh makes every run again and finds the same.
+    Result fresh = problemset({"verify", "--source", set.path, "--out", out.path, "--fresh", "--json", out / "fresh.json",
+                               "--tools", fake ? fake->path : real_tools});
+    EXPECT_EQ(fresh.status, warm.status) << fresh;
+    EXPECT_EQ(problem_of(json_of(out / "fresh.json"), "sum")["reused"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, KeptResults, testing::ValuesIn(changes),
+                         [](const testing::TestParamInfo<Change> &i) { return std::string(i.param.name); });
+
+// A package that breaks its version's rules: verify names the file it is about.
+struct BrokenPackage {
+    const char *name, *format;
+    std::function<void(const fs::path &pkg)> make;
+    const char *says;
+};
+
+const BrokenPackage broken_packages[] = {
+    {"third_data_group", "legacy",
+     [](const fs::path &pkg) {
+         fs::create_directories(pkg / "data/extra");
+         write_file((pkg / "data/extra/a.in").string(), "1\n0 0\n");
+     },
+     "FAIL sum package: data/extra is not a test data group of the legacy format"},
+    {"unpaired_input", "legacy", [](const fs::path &pkg) { fs::remove(pkg / "data/secret/ends.ans"); },
+     "FAIL sum package: data/secret/ends.in has no .ans beside it"},
+    {"link", "legacy", [](const fs::path &pkg) { fs::create_symlink("/etc/hostname", pkg / "data/secret/linked.in"); },
+     "FAIL sum package: data/secret/linked.in is a link"},
+    {"bad_file_name", "legacy",
+     [](const fs::path &pkg) { fs::rename(pkg / "problem_statement/problem.en.tex", pkg / "problem_statement/problem en.tex"); },
+     "FAIL sum package: problem_statement/problem en.tex breaks the file-name rule"},
+    {"unknown_key", "legacy", [](const fs::path &pkg) { write_file((pkg / "problem.yaml").string(), read_file(pkg / "problem.yaml") + "colour: red\n"); },
+     "FAIL sum package: problem.yaml unknown key 'colour' for the legacy format"},
+    {"current_without_uuid", "2025-09",
+     [](const fs::path &pkg) {
+         std::string y = read_file(pkg / "problem.yaml");
+         size_t at = y.find("uuid:");
+         write_file((pkg / "problem.yaml").string(), y.erase(at, y.find('\n', at) + 1 - at));
+     },
+     "FAIL sum package: problem.yaml lacks uuid, which the 2025-09 format requires"},
+    {"missing_time_limit", "legacy", [](const fs::path &pkg) { fs::remove(pkg / ".timelimit"); },
+     "FAIL sum package: .timelimit is missing"},
+    {"invalid_input_with_answer", "2025-09",
+     [](const fs::path &pkg) { write_file((pkg / "data/invalid_input/letter.ans").string(), "3\n"); },
+     "FAIL sum package: data/invalid_input/letter.ans an invalid input has no answer"},
+};
+
+class BrokenPackages : public testing::TestWithParam<BrokenPackage> {};
+
+TEST_P(BrokenPackages, AreReportedWithTheirFile) {
+    const BrokenPackage &b = GetParam();
+    Fixture set;
+    TempDir out;
+    ASSERT_EQ(problemset({"build", "--source", set.path, "--out", out.path, "--format", b.format}).status, 0);
+    b.make(fs::path(out.path) / "sum");
+    Result r = problemset({"verify", "--source", set.path, "--out", out.path});
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.out.find(b.says), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, BrokenPackages, testing::ValuesIn(broken_packages),
+                         [](const testing::TestParamInfo<BrokenPackage> &i) { return std::string(i.param.name); });
+
+// Every file of a zip, by the zip library.
+std::map<std::string, std::string> unzip(const std::string &path) {
+    std::map<std::string, std::string> files;
+    int err = 0;
+    zip_t *za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!za) return files;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        zip_file_t *f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        std::string data(st.size, '\0');
+        if (st.size) zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        files[st.name] = data;
+    }
+    zip_discard(za);
+    return files;
+}
+
+TEST(Zip, IsTheSameOnEveryRunAndHoldsThePackageAtItsRoot) {
+    for (const char *format : {"legacy", "2025-09"}) {
+        Fixture set;
+        TempDir a, b;
+        ASSERT_EQ(problemset({"zip", "--source", set.path, "--out", a.path, "--format", format}).status, 0);
+        ASSERT_EQ(problemset({"zip", "--source", set.path, "--out", b.path, "--format", format}).status, 0);
+        EXPECT_TRUE(read_file(a / "sum.zip") == read_file(b / "sum.zip")) << format << ": two runs gave two zips";
+        EXPECT_EQ(unzip(a / "sum.zip"), snapshot(a / "sum")) << format;
+        EXPECT_TRUE(unzip(a / "sum.zip").count("problem.yaml")) << format;
+    }
+}
+
+// A zip that cannot take its place (a folder stands there): refused, and nothing half-written.
+TEST(Zip, ThatCannotBeWrittenLeavesWhatStoodThere) {
+    Fixture set;
+    TempDir out;
+    fs::create_directories(out / "sum.zip");
+    write_file(out / "sum.zip/kept", "kept\n");
+    Result r = problemset({"zip", "--source", set.path, "--out", out.path});
+    EXPECT_EQ(r.status, 2) << r;
+    EXPECT_EQ(r.err.rfind("problemset: cannot write ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(read_file(out / "sum.zip/kept"), "kept\n");
+    for (auto &e : fs::directory_iterator(out.path))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 TEST(Stress, ShrinksAMismatchToOneCase) {
-    FakeTools fake("tiling_rec", "\"" + real_tools + "/tiling_rec\" | sed 's/^41$/40/'");
+    FakeTools fake("tiling_rec", "\"$REAL/tiling_rec\" | sed 's/^41$/40/'");
     Result r = problemset({"stress", "--tools", fake.path, "--problems", "tiling", "--seed", "7", "--rounds", "50"});
     EXPECT_EQ(r.status, 1) << r;
     EXPECT_NE(r.out.find("seed 7\n"), std::string::npos) << r.out;
@@ -266,10 +565,13 @@ const BadUse bad_uses[] = {
     {"missing_tools_folder", {"verify", "--tools", "/nonexistent/tools"}, "tools folder /nonexistent/tools does not exist"},
     {"tools_folder_without_tools", {"build", "--tools", "/tmp"}, "has no tool"},
     {"unwritable_output", {"build", "--out", "/proc/problemset-out"}, "output folder /proc/problemset-out cannot be written"},
+    {"output_inside_a_package", {"build", "--out", FIXTURE_DIR "/sum/out"}, "is inside the package"},
     {"unknown_problem", {"build", "--problems", "chess"}, "unknown problem 'chess'"},
+    {"unknown_format", {"build", "--format", "2023-07"}, "unknown --format '2023-07'"},
     {"zero_jobs", {"verify", "--jobs", "0"}, "--jobs wants a number"},
     {"seed_not_a_number", {"stress", "--seed", "x1"}, "--seed wants a whole number"},
     {"stress_without_pairs", {"stress", "--problems", "walk"}, "two solutions"},
+    {"source_without_a_list", {"build", "--source", "/tmp"}, "/tmp/problems.yaml cannot be read"},
 };
 
 class RefusesBadUse : public testing::TestWithParam<BadUse> {};
@@ -298,12 +600,31 @@ TEST(DefaultOutput, IsProblemsetOutInTheWorkingFolder) {
     EXPECT_TRUE(fs::is_regular_file(cwd / "problemset-out/crossing/data/sample/t01.ans"));
 }
 
-TEST(Help, EveryCommandHasOne) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"build", "--help"}, {"verify", "--help"}, {"stress", "--help"}}) {
+TEST(Help, EveryCommandHasOneAndTheVersionIsShown) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"build", "--help"}, {"verify", "--help"},
+                                          {"stress", "--help"}, {"zip", "--help"}, {"mutants", "--help"}}) {
         Result r = problemset(args);
         EXPECT_EQ(r.status, 0) << r;
         EXPECT_EQ(r.out.rfind("usage: problemset", 0), 0u) << r.out;
     }
+    Result v = problemset({"--version"});
+    EXPECT_EQ(v.status, 0) << v;
+    EXPECT_EQ(v.out.rfind("problemset ", 0), 0u) << v.out;
+}
+
+TEST(Json, EveryCommandWritesAParsableReport) {
+    Fixture set;
+    TempDir out;
+    for (auto command : {"build", "verify", "zip"}) {
+        Result r = problemset({command, "--source", set.path, "--out", out.path, "--json", out / "r.json"});
+        ASSERT_EQ(r.status, 0) << r;
+        json j = json_of(out / "r.json");
+        EXPECT_EQ(j["command"], command);
+        EXPECT_EQ(j["ok"], true);
+    }
+    Result s = problemset({"stress", "--source", set.path, "--seed", "1", "--rounds", "2", "--json", out / "s.json"});
+    ASSERT_EQ(s.status, 0) << s;
+    EXPECT_TRUE(json_of(out / "s.json")["mismatch"].is_null());
 }
 
 }  // namespace
