@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -83,28 +85,57 @@ std::string sha256(const fs::path &file) {
     return r.out.substr(0, r.out.find(' '));
 }
 
-// One full verify of the whole set, shared by the tests that read its output.
+// One full verify of the whole set, shared by the tests that read its output. CTest runs each
+// test in a process of its own: the first one verifies into a folder of the build, under a
+// lock, and the others read what it left, unless a tool has changed since.
 class FullRun : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new TempDir;
-        result = new Result(problemset({"verify", "--out", *dir / "out", "--json", *dir / "verify.json"}));
+        fs::path shared = fs::path(real_tools).parent_path() / "problemset-test-run";
+        fs::create_directories(shared);
+        int lock = open((shared / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        fs::path done = shared / "done";
+        auto newest = fs::file_time_type::min();  // the clock's epoch is not the oldest time
+        for (auto &e : fs::directory_iterator(real_tools)) newest = std::max(newest, fs::last_write_time(e.path()));
+        for (auto &p : problems)  // the plans, tests and package files of the folders
+            for (auto &e : fs::recursive_directory_iterator(source_tree / p)) newest = std::max(newest, fs::last_write_time(e.path()));
+        result = new Result;
+        if (!fs::exists(done) || fs::last_write_time(done) < newest) {
+            fs::remove_all(shared / "out");
+            *result = problemset({"verify", "--out", shared / "out", "--json", shared / "verify.json"});
+            write_file((shared / "stdout").string(), result->out);
+            write_file((shared / "stderr").string(), result->err);
+            write_file(done.string(), std::to_string(result->status) + "\n");
+        } else {
+            result->out = read_file(shared / "stdout");
+            result->err = read_file(shared / "stderr");
+            result->status = std::stoi(read_file(done));
+        }
+        // Held until the process ends: no other process rebuilds the folder while this one reads it.
+        flock(lock, LOCK_SH);
+        dir = new fs::path(shared);
+        scratch = new TempDir;
     }
     static void TearDownTestSuite() {
         delete result;
         delete dir;
+        delete scratch;
     }
-    static fs::path out() { return fs::path(dir->path) / "out"; }
-    static TempDir *dir;
+    static fs::path out() { return *dir / "out"; }
+    static fs::path *dir;
+    static TempDir *scratch;  // this process's own files
     static Result *result;
 };
-TempDir *FullRun::dir = nullptr;
+fs::path *FullRun::dir = nullptr;
+TempDir *FullRun::scratch = nullptr;
 Result *FullRun::result = nullptr;
 
 TEST_F(FullRun, VerifyPassesAndReportsEveryProblem) {
     ASSERT_EQ(result->status, 0) << *result;
     EXPECT_EQ(result->out.find("FAIL"), std::string::npos) << result->out;
-    json report = json_of(*dir / "verify.json");
+    json report = json_of((*dir / "verify.json").string());
     EXPECT_EQ(report["ok"], true);
     EXPECT_TRUE(report["failures"].empty()) << report["failures"];
     for (auto &p : problems) {
@@ -134,10 +165,10 @@ TEST_F(FullRun, PackagesHoldTheTestsTheyHeldBefore) {
 
 TEST_F(FullRun, BuildTwiceWritesIdenticalPackages) {
     ASSERT_EQ(result->status, 0) << *result;
-    Result again = problemset({"build", "--out", *dir / "again"});
+    Result again = problemset({"build", "--out", *scratch / "again"});
     ASSERT_EQ(again.status, 0) << again;
     for (auto &p : problems) {
-        auto a = snapshot(out() / p), b = snapshot(fs::path(*dir / "again") / p);
+        auto a = snapshot(out() / p), b = snapshot(fs::path(*scratch / "again") / p);
         ASSERT_EQ(a.size(), b.size()) << p;
         for (auto &f : a) {
             EXPECT_EQ(f.first.find(".tmp-"), std::string::npos) << "left-over temporary file " << f.first;
@@ -229,14 +260,14 @@ TEST_F(FullRun, OutputValidatorGivesEveryStoredOutputItsVerdict) {
 
 TEST_F(FullRun, SecondVerifyReusesEveryRun) {
     ASSERT_EQ(result->status, 0) << *result;
-    Result again = problemset({"verify", "--out", *dir / "out", "--json", *dir / "warm.json"});
+    Result again = problemset({"verify", "--out", out(), "--json", *scratch / "warm.json"});
     ASSERT_EQ(again.status, 0) << again;
-    json warm = json_of(*dir / "warm.json");
+    json warm = json_of(*scratch / "warm.json");
     for (auto &p : problems) {
         EXPECT_EQ(problem_of(warm, p)["runs"], 0) << p;
         EXPECT_GT(problem_of(warm, p)["reused"].get<int>(), 0) << p;
     }
-    EXPECT_EQ(json_of(*dir / "verify.json")["problems"].size(), warm["problems"].size());
+    EXPECT_EQ(json_of((*dir / "verify.json").string())["problems"].size(), warm["problems"].size());
 }
 
 // A faulty tool in an otherwise real tools folder: verify fails and names the test.
