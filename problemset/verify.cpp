@@ -82,6 +82,7 @@ private:
     void check_outputs(const Problem &p);
     void check_invalid(const Problem &p);
     void check_probes(const Problem &p);
+    void check_validator_tests(const Problem &p);
     void check_submissions(const Problem &p);
     void next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit);
     void check_time_limit(const Problem &p);
@@ -300,6 +301,26 @@ void Verifier::check_invalid(const Problem &p) {
     }
 }
 
+// The validators' own tests that a 2025-09 package holds, as they stand in the package.
+void Verifier::check_validator_tests(const Problem &p) {
+    fs::path data = fs::path(pkg_) / "data";
+    for (auto &name : tests_in(data / "invalid_input")) {
+        RunRequest v = ctx_.request(p.validator);
+        v.input_file = (data / "invalid_input" / (name + ".in")).string();
+        std::string id = "invalid_input/" + name;
+        plan(v, [this, id, &p](const RunResult &r) { check(id, r.status == 43, p.validator + " ended with " + r.ending() + " (43 expected)"); });
+    }
+    if (p.output_validator.empty()) return;
+    for (std::string group : {"valid_output", "invalid_output"})
+        for (auto &name : tests_in(data / group)) {
+            std::string stem = (data / group / name).string(), id = group + "/" + name;
+            int want = group == "valid_output" ? 42 : 43;
+            validate_output(p, stem + ".in", stem + ".ans", stem + ".out", [this, id, want, &p](const RunResult &r, const std::string &) {
+                check(id, r.status == want, p.output_validator + " ended with " + r.ending() + " (" + std::to_string(want) + " expected)");
+            });
+        }
+}
+
 void Verifier::check_probes(const Problem &p) {
     for (auto &pr : p.probes) {
         std::string id = "probe/" + pr.tool + "/" + pr.name;
@@ -445,6 +466,7 @@ int Verifier::run() {
             check_outputs(p);
             check_invalid(p);
             check_probes(p);
+            check_validator_tests(p);
             check_submissions(p);
         }
         run_all();
