@@ -322,7 +322,7 @@ TEST(FixtureProblem, BuildsVerifiesAndStresses) {
     ASSERT_EQ(v.status, 0) << v;
     json report = json_of(out / "v.json");
     EXPECT_EQ(problem_of(report, "sum")["failures"], 0);
-    EXPECT_EQ(problem_of(report, "sum")["submissions"]["sum_wa_narrow"], "wrong answer on secret/ends");
+    EXPECT_EQ(problem_of(report, "sum")["submissions"]["sum_wa_one_short"], "wrong answer on sample/one-line");
     Result s = problemset({"stress", "--source", set.path, "--seed", "3", "--rounds", "8"});
     EXPECT_EQ(s.status, 0) << s;
     EXPECT_NE(s.out.find("sum_solve = sum_other"), std::string::npos) << s.out;
@@ -377,19 +377,19 @@ struct BrokenPlan {
 const BrokenPlan broken_plans[] = {
     {"yaml_syntax", "tests:\n", "tests: [\n", nullptr, nullptr, "sum/plan.yaml: line "},
     {"unknown_key", "generators:", "colours: [red]\ngenerators:", nullptr, nullptr, "sum/plan.yaml: line 3: unknown key 'colours'"},
-    {"name_with_slash", "name: ends,", "name: ../ends,", nullptr, nullptr, "sum/plan.yaml: line 7: test name '../ends' is not a plain file name"},
-    {"name_with_leading_dot", "name: ends,", "name: .ends,", nullptr, nullptr, "sum/plan.yaml: line 7: test name '.ends' is not a plain file name"},
-    {"two_tests_one_name", "name: one-pair,", "name: ends,", nullptr, nullptr, "sum/plan.yaml: line 8: two tests are named 'ends'"},
+    {"name_with_slash", "name: one-pair,", "name: ../one-pair,", nullptr, nullptr, "sum/plan.yaml: line 8: test name '../one-pair' is not a plain file name"},
+    {"name_with_leading_dot", "name: one-pair,", "name: .one-pair,", nullptr, nullptr, "sum/plan.yaml: line 8: test name '.one-pair' is not a plain file name"},
+    {"two_tests_one_name", "name: one-pair,", "name: random,", nullptr, nullptr, "sum/plan.yaml: line 8: two tests are named 'random'"},
     {"missing_file", "tests/one-line.in", "tests/none.in", nullptr, nullptr, "sum/plan.yaml: line 5: file 'tests/none.in' is not a file of the folder"},
     {"file_outside_the_folder", "tests/one-line.in", "../problems.yaml", nullptr, nullptr, "sum/plan.yaml: line 5: file '../problems.yaml' is not a path inside the folder"},
     {"generator_not_in_the_plan", "generate: [sum_gen, --seed, sum-random", "generate: [sum_solve, --seed, sum-random", nullptr, nullptr,
      "sum/plan.yaml: line 6: 'sum_solve' is not one of the plan's generators"},
     {"generator_not_in_the_folder", "generators: [sum_gen]", "generators: [sum_gen, ls]", nullptr, nullptr,
      "sum/plan.yaml: line 3: generator 'ls' is not a program of the folder"},
-    {"generator_exits_non_zero", "--count, \"100\"", "--count, \"0\"", nullptr, nullptr,
+    {"generator_exits_non_zero", "--count, \"500\"", "--count, \"0\"", nullptr, nullptr,
      "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 0 ended with status 2"},
-    {"generator_killed", "", "", "sum_gen", "kill -9 $$", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 100 ended with signal 9"},
-    {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 100 ended with timed out"},
+    {"generator_killed", "", "", "sum_gen", "kill -9 $$", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with signal 9"},
+    {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with timed out"},
 };
 
 class RefusesBrokenPlan : public testing::TestWithParam<BrokenPlan> {};
@@ -429,11 +429,11 @@ struct Change {
 const Change changes[] = {
     {"nothing", [](const std::string &) {}, nullptr, nullptr, 0, ""},
     {"tool_binary", [](const std::string &) {}, "sum_other", "exec \"$REAL/sum_other\"", 4, ""},
-    {"test_input",
-     [](const std::string &out) { write_file(out + "/sum/data/secret/ends.in", "3\n-1000 -1000\n1000 1000\n1 1\n"); }, nullptr,
-     nullptr, 4, "FAIL sum secret/ends: sum_solve differs from the .ans: line 3"},
-    {"test_answer", [](const std::string &out) { write_file(out + "/sum/data/secret/ends.ans", "-2000\n2000\n1\n"); }, nullptr,
-     nullptr, 0, "FAIL sum secret/ends: sum_solve differs from the .ans: line 3"},
+    // Three runs: the validator and the two solutions; the wrong submission stops at the sample.
+    {"test_input", [](const std::string &out) { write_file(out + "/sum/data/secret/one-pair.in", "1\n7 -6\n"); }, nullptr,
+     nullptr, 3, "FAIL sum secret/one-pair: sum_solve differs from the .ans: line 1"},
+    {"test_answer", [](const std::string &out) { write_file(out + "/sum/data/secret/one-pair.ans", "1\n"); }, nullptr,
+     nullptr, 0, "FAIL sum secret/one-pair: sum_solve differs from the .ans: line 1"},
 };
 
 class KeptResults : public testing::TestWithParam<Change> {};
@@ -477,8 +477,8 @@ const BrokenPackage broken_packages[] = {
          write_file((pkg / "data/extra/a.in").string(), "1\n0 0\n");
      },
      "FAIL sum package: data/extra is not a test data group of the legacy format"},
-    {"unpaired_input", "legacy", [](const fs::path &pkg) { fs::remove(pkg / "data/secret/ends.ans"); },
-     "FAIL sum package: data/secret/ends.in has no .ans beside it"},
+    {"unpaired_input", "legacy", [](const fs::path &pkg) { fs::remove(pkg / "data/secret/one-pair.ans"); },
+     "FAIL sum package: data/secret/one-pair.in has no .ans beside it"},
     {"link", "legacy", [](const fs::path &pkg) { fs::create_symlink("/etc/hostname", pkg / "data/secret/linked.in"); },
      "FAIL sum package: data/secret/linked.in is a link"},
     {"bad_file_name", "legacy",
