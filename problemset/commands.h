@@ -30,6 +30,7 @@ struct Options {
     Format format = Format::legacy;
     bool fresh = false;    // ignore kept results
     bool keep = false;     // mutants: keep the scratch folder
+    std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
     bool progress = false; // standard error is a terminal
 };
 

@@ -100,6 +100,7 @@ Context parse(int argc, char **argv) {
         c->add_option("--format", t.format, "package format: legacy (default) or 2025-09");
     verify->add_flag("--fresh", fresh, "ignore the results kept from earlier runs");
     mutants->add_flag("--keep", keep, "keep the mutants' sources and programs");
+    mutants->add_option("--mutant", o.mutant, "run only this mutant, FILE:LINE:N as the report names it, and say what happened");
     stress->add_option("--seconds", t.seconds, "how long to run (default: 10)");
     stress->add_option("--seed", t.seed, "seed of the random inputs (default: a fresh one, printed)");
     stress->add_option("--rounds", t.rounds, "stop after N rounds instead: the same seed repeats the run exactly");

@@ -1,4 +1,628 @@
-// `problemset mutants`: mutation analysis of the solutions.
+// `problemset mutants`: would the tests reject small mistakes? Every mutant of every solution
+// (and of a judge and an output validator) is compiled once, then run on the package's cases,
+// the case that killed most so far first, until one kills it. A survivor is decided where the
+// plan allows: equivalent when the plan's domain tests enumerate every input (it passed them),
+// live when random inputs from the stress plan tell it from the original, else unresolved.
+// A mutant whose program is byte for byte the original's is equivalent without a run.
 #include "commands.h"
+#include "mutate.h"
+#include "package.h"
+#include "stress.h"
 
-int run_mutants(const Context &) { throw UsageError("mutants is not built yet"); }
+#include <nlohmann/json.hpp>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+#ifndef PROBLEMSET_CXX
+#define PROBLEMSET_CXX "c++"
+#endif
+#ifndef PROBLEMSET_CXX_FLAGS
+#define PROBLEMSET_CXX_FLAGS "-std=c++17 -O2"
+#endif
+#ifndef PROBLEMSET_LINK_FLAGS
+#define PROBLEMSET_LINK_FLAGS "-lm"
+#endif
+#ifndef PROBLEMSET_INCLUDE_DIR
+#define PROBLEMSET_INCLUDE_DIR "include"
+#endif
+#ifndef PROBLEMSET_SOURCE_DIR
+#define PROBLEMSET_SOURCE_DIR "."
+#endif
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Random inputs a survivor meets: fixed seeds, so that a run repeats.
+const long stress_rounds = 30;
+const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20;
+
+enum class Part { solution, judge, validator };
+enum class Fate { not_compiled, killed, equivalent, unresolved, live };
+
+const char *fate_name(Fate f) {
+    switch (f) {
+    case Fate::not_compiled: return "not compiled";
+    case Fate::killed: return "killed";
+    case Fate::equivalent: return "equivalent";
+    case Fate::unresolved: return "unresolved";
+    case Fate::live: return "live";
+    }
+    return "";
+}
+
+// One run a mutant is judged on: a test of the package, or (judge side) a contestant output.
+struct Case {
+    std::string name;        // "secret/t01", "outputs/t01-late"
+    std::string test;        // the test's name, for a judge's run name
+    std::string in, ans;     // paths
+    std::string out;         // judge side: the output judged
+    std::string answer;      // solutions without an output validator: the bytes expected
+    std::string verdict;     // judge side: the judge's verdict line; empty: the original's
+    int judge_status = 0, validator_status = 42;
+    size_t cap = min_output_cap;
+};
+
+struct Outcome {
+    Fate fate = Fate::not_compiled;
+    std::string how;                 // what killed it, or what told it apart
+    std::string input;               // live: the smallest input found that tells it apart
+    std::string difference;          // live: where the outputs differ on that input
+};
+
+struct ProblemData;
+
+// A source under analysis and its mutants.
+struct Target {
+    const Problem *p;
+    ProblemData *data;
+    Part part;
+    std::string program, file;  // "crossing_judge", "crossing/crossing_judge.cpp"
+    std::vector<Mutant> mutants;
+    std::vector<int> nth;       // the mutant's number among those of its line, from 1
+    const std::vector<Case> *cases;
+    std::unique_ptr<std::atomic<long>[]> kills;  // per case
+    std::vector<double> cost;                    // per case: the original's seconds on it
+    std::string original_hash;
+    std::vector<std::string> bins;     // per mutant: its program, empty when it did not compile
+    std::vector<std::string> hashes;
+    std::vector<Outcome> outcomes;
+    std::string id(size_t m) const { return file + ":" + std::to_string(mutants[m].line) + ":" + std::to_string(nth[m]); }
+};
+
+// What a problem's mutants share: its cases, its judge's data files and its random inputs.
+struct ProblemData {
+    const Problem *p;
+    std::vector<Case> tests, judged;
+    std::string judge_dir;  // the judge's data files of every test, by their names
+    std::once_flag stress_once;
+    std::vector<std::pair<uint64_t, std::string>> stress;  // seed, input
+};
+
+uint64_t mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+std::string hash_of(const std::string &bytes) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
+    return buf;
+}
+
+std::vector<std::string> words(const std::string &s) {
+    std::istringstream in(s);
+    std::vector<std::string> w;
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+}
+
+double limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
+
+class Analysis {
+public:
+    explicit Analysis(const Context &ctx) : ctx_(ctx) {}
+    ~Analysis() {
+        std::error_code ec;
+        if (!scratch_.empty() && !ctx_.opt.keep) fs::remove_all(scratch_, ec);
+    }
+    int run();
+    int replay(const std::string &id);
+
+private:
+    void load();
+    void prepare(Target &t);
+    // Compiles `text` as the target's program in `dir`; the program's path, or "" when it fails.
+    std::string compile(const Target &t, const std::string &dir, const std::string &text, std::string *why);
+    // "" when the program passes the case, else how it fails.
+    std::string fails(const Target &t, const std::string &bin, const std::string &dir, const Case &c);
+    Outcome judge(Target &t, size_t m, bool verbose);
+    Outcome decide_survivor(Target &t, size_t m, bool verbose);
+    RunResult run_solution(const Target &t, const std::string &bin, const std::string &input) const;
+    bool tells_apart(const Target &t, const std::string &bin, const std::string &dir, const std::string &input,
+                     std::string *difference);
+    std::string replay_command(const std::string &id) const;
+    void report(double seconds, size_t distinct);
+
+    const Context &ctx_;
+    std::string scratch_;
+    std::vector<std::unique_ptr<ProblemData>> data_;
+    std::vector<Target> targets_;
+};
+
+std::string Analysis::compile(const Target &t, const std::string &dir, const std::string &text, std::string *why) {
+    make_dirs(dir);
+    write_atomic(dir + "/" + t.program + ".cpp", text);
+    RunRequest r;
+    r.path = PROBLEMSET_CXX;
+    r.args = words(PROBLEMSET_CXX_FLAGS);
+    // Relative names, so that every build of a source sees the same __FILE__.
+    for (const char *a : {"-w", "-I", PROBLEMSET_INCLUDE_DIR, "-o"}) r.args.push_back(a);
+    r.args.push_back(t.program);
+    r.args.push_back(t.program + ".cpp");
+    for (auto &w : words(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
+    r.cwd = dir;
+    r.timeout = ctx_.opt.timeout;
+    RunResult c = run_process(r);
+    std::string bin = dir + "/" + t.program;
+    if (!ctx_.opt.keep) fs::remove(dir + "/" + t.program + ".cpp");
+    if (c.status != 0 || !fs::is_regular_file(bin)) {
+        if (why) *why = c.ending() + (c.err.empty() ? "" : ": " + shorten(first_line(c.err), 200));
+        return "";
+    }
+    if (t.part == Part::validator)
+        // The output validator starts the programs that sit next to it: the real ones.
+        for (auto &other : t.p->programs())
+            if (other != t.program && !file_exists(dir + "/" + other)) fs::create_symlink(ctx_.tool(other), dir + "/" + other);
+    return bin;
+}
+
+RunResult Analysis::run_solution(const Target &t, const std::string &bin, const std::string &input) const {
+    RunRequest r;
+    r.path = bin;
+    r.input = input;
+    r.timeout = limit_of(*t.p) * 2 + 1;
+    r.max_output = max_output_cap;
+    return run_process(r);
+}
+
+std::string Analysis::fails(const Target &t, const std::string &bin, const std::string &dir, const Case &c) {
+    const Problem &p = *t.p;
+    double limit = limit_of(p);
+    RunRequest r;
+    r.path = bin;
+    r.timeout = limit * 2 + 1;
+    r.max_output = c.cap;
+    if (t.part == Part::solution) {
+        r.input_file = c.in;
+        RunResult s = run_process(r);
+        if (s.timed_out || s.cpu > limit) return "past the time limit";
+        if (s.flooded) return "output past " + std::to_string(c.cap) + " bytes";
+        if (s.status != 0) return "ended with " + s.ending();
+        if (p.output_validator.empty()) {
+            if (s.out != c.answer) return "wrong answer: " + first_difference(c.answer, s.out, ".ans", "mutant");
+            return "";
+        }
+        write_atomic(dir + "/out", s.out);
+        make_dirs(dir + "/feedback");
+        RunRequest v;
+        v.path = ctx_.tool(p.output_validator);
+        v.args = {c.in, c.ans, dir + "/feedback"};
+        v.input_file = dir + "/out";
+        v.timeout = ctx_.opt.timeout;
+        RunResult vr = run_process(v);
+        return vr.status == 42 ? "" : "rejected: " + p.output_validator + " ended with " + vr.ending();
+    }
+    if (t.part == Part::judge) {
+        r.argv0 = "./" + judge_name(p.judge.run_as, c.test);
+        r.cwd = t.data->judge_dir;
+        r.input_file = c.out;
+        RunResult j = run_process(r);
+        if (j.out == c.verdict + "\n" && j.status == c.judge_status) return "";
+        return "answered '" + shorten(first_line(j.out)) + "' with " + j.ending() + " where '" + c.verdict +
+               "' with status " + std::to_string(c.judge_status) + " is right";
+    }
+    make_dirs(dir + "/feedback");
+    r.args = {c.in, c.ans, dir + "/feedback"};
+    r.input_file = c.out;
+    RunResult v = run_process(r);
+    if (v.status == c.validator_status) return "";
+    return "ended with " + v.ending() + " where status " + std::to_string(c.validator_status) + " is right";
+}
+
+// The original and the mutant on one input: true when their outputs or ends differ.
+bool Analysis::tells_apart(const Target &t, const std::string &bin, const std::string &dir, const std::string &input,
+                           std::string *difference) {
+    const Problem &p = *t.p;
+    RunResult o = ctx_.run(ctx_.request(t.program, input)).result;
+    RunResult m = run_solution(t, bin, input);
+    std::string d;
+    if (o.ending() != m.ending()) d = "the original ended with " + o.ending() + ", the mutant with " + m.ending();
+    else if (p.output_validator.empty()) d = first_difference(o.out, m.out, "original", "mutant");
+    else if (o.status == 0) {
+        write_atomic(dir + "/stress.in", input);
+        write_atomic(dir + "/stress.ans", o.out);
+        write_atomic(dir + "/stress.out", m.out);
+        make_dirs(dir + "/feedback");
+        RunRequest v = ctx_.request(p.output_validator, "", {dir + "/stress.in", dir + "/stress.ans", dir + "/feedback"});
+        v.input_file = dir + "/stress.out";
+        RunResult vr = run_process(v);
+        if (vr.status != 42) d = p.output_validator + " rejects the mutant's output: " + vr.ending();
+    }
+    if (difference) *difference = d;
+    return !d.empty();
+}
+
+Outcome Analysis::decide_survivor(Target &t, size_t m, bool verbose) {
+    const Problem &p = *t.p;
+    ProblemData &pd = *t.data;
+    Outcome o;
+    o.fate = Fate::unresolved;
+    if (t.part != Part::solution) return o;
+    if (!p.domain.empty()) {
+        o.fate = Fate::equivalent;
+        o.how = "passes the domain tests";
+        return o;
+    }
+    if (p.stress.command.empty()) return o;
+    std::call_once(pd.stress_once, [&] {
+        for (long r = 0; r < stress_rounds; ++r) {
+            uint64_t seed = mix(static_cast<uint64_t>(r) + 1);
+            auto cmd = stress_command(p, seed, p.stress.count);
+            RunResult g = ctx_.run(ctx_.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+            if (g.status == 0) pd.stress.push_back({seed, g.out});
+        }
+    });
+    std::string dir = fs::path(t.bins[m]).parent_path().string();
+    for (size_t r = 0; r < pd.stress.size(); ++r) {
+        if (verbose) std::printf("  stress round %zu: ", r + 1);
+        if (!tells_apart(t, t.bins[m], dir, pd.stress[r].second, nullptr)) {
+            if (verbose) std::printf("same\n");
+            continue;
+        }
+        if (verbose) std::printf("differs; shrinking\n");
+        std::fflush(stdout);
+        auto differs = [&](const std::string &in) { return tells_apart(t, t.bins[m], dir, in, nullptr); };
+        o.fate = Fate::live;
+        o.input = shrink_input(ctx_, p, pd.stress[r].second, pd.stress[r].first, p.stress.count, differs);
+        tells_apart(t, t.bins[m], dir, o.input, &o.difference);
+        o.how = "stress round " + std::to_string(r + 1);
+        return o;
+    }
+    o.how = std::to_string(pd.stress.size()) + " stress rounds found no difference";
+    return o;
+}
+
+Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
+    Outcome o;
+    if (t.bins[m].empty()) return o;
+    if (t.hashes[m] == t.original_hash) {
+        o.fate = Fate::equivalent;
+        o.how = "compiles to the original's program";
+        return o;
+    }
+    const std::vector<Case> &cases = *t.cases;
+    // The cases that killed most so far per second of run first: most mutants then fall on
+    // their first run, and a cheap case that kills as often as a slow one goes before it.
+    std::vector<double> score(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) score[i] = (t.kills[i].load() + 1) / (t.cost[i] + 0.005);
+    std::vector<size_t> order(cases.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score[a] > score[b]; });
+    std::string dir = fs::path(t.bins[m]).parent_path().string();
+    for (size_t i : order) {
+        std::string why = fails(t, t.bins[m], dir, cases[i]);
+        if (verbose) std::printf("  %s: %s\n", cases[i].name.c_str(), why.empty() ? "passes" : why.c_str());
+        if (!why.empty()) {
+            ++t.kills[i];
+            o.fate = Fate::killed;
+            o.how = cases[i].name + ": " + why;
+            return o;
+        }
+    }
+    return decide_survivor(t, m, verbose);
+}
+
+void Analysis::load() {
+    for (auto &p : ctx_.problems) {
+        std::string pkg = ctx_.package(p);
+        if (!fs::is_directory(pkg + "/data"))
+            throw UsageError("no package of " + p.name + " in " + ctx_.opt.out + "; run problemset build --out " + ctx_.opt.out);
+        auto pd = std::make_unique<ProblemData>();
+        pd->p = &p;
+        for (std::string group : {"sample", "secret"}) {
+            std::vector<std::string> names;
+            if (fs::is_directory(pkg + "/data/" + group))
+                for (auto &e : fs::directory_iterator(pkg + "/data/" + group))
+                    if (e.path().extension() == ".in") names.push_back(e.path().stem().string());
+            std::sort(names.begin(), names.end());
+            for (auto &name : names) {
+                Case c;
+                std::string stem = pkg + "/data/" + group + "/" + name;
+                c.name = group + "/" + name;
+                c.test = name;
+                c.in = stem + ".in";
+                c.ans = stem + ".ans";
+                if (!file_exists(c.ans)) throw UsageError("the package of " + p.name + " lacks " + c.name + ".ans");
+                c.answer = read_file(c.ans);
+                c.cap = std::min(max_output_cap, std::max(min_output_cap, 16 * c.answer.size()));
+                if (!p.output_validator.empty()) c.answer.clear();
+                pd->tests.push_back(c);
+            }
+        }
+        if (!p.judge.program.empty() || !p.output_validator.empty()) {
+            // The answers are outputs too: the judge accepts each, the validator gives 42.
+            for (auto c : pd->tests) {
+                c.out = c.ans;
+                c.answer.clear();
+                c.cap = min_output_cap;
+                pd->judged.push_back(c);
+            }
+            std::string dir = ctx_.work(p) + "/outputs";
+            if (!p.outputs.empty() && !fs::is_directory(dir))
+                throw UsageError("no contestant outputs of " + p.name + " in " + dir + "; run problemset build --out " + ctx_.opt.out);
+            std::vector<std::string> names;
+            if (fs::is_directory(dir))
+                for (auto &e : fs::directory_iterator(dir))
+                    if (e.path().extension() == ".in") names.push_back(e.path().stem().string());
+            std::sort(names.begin(), names.end());
+            for (auto &name : names) {
+                Case c;
+                std::string stem = dir + "/" + name;
+                c.name = "outputs/" + name;
+                c.test = name.substr(0, name.rfind('-'));
+                c.in = stem + ".in";
+                c.ans = stem + ".ans";
+                c.out = stem + ".out";
+                if (!file_exists(c.ans) || !file_exists(c.out) || !file_exists(stem + ".expect"))
+                    throw UsageError(c.name + " of " + p.name + " lacks its .ans, .out or .expect");
+                auto expect = split_lines(read_file(stem + ".expect"));
+                if (expect.size() < 3) throw UsageError(stem + ".expect does not hold three lines");
+                c.verdict = expect[0];
+                c.judge_status = std::atoi(expect[1].c_str());
+                c.validator_status = std::atoi(expect[2].c_str());
+                pd->judged.push_back(c);
+            }
+        }
+        if (!p.judge.program.empty()) {
+            pd->judge_dir = scratch_ + "/judge-" + p.name;
+            make_dirs(pd->judge_dir);
+            std::set<std::string> tests;
+            for (auto &c : pd->judged) tests.insert(c.test);
+            for (auto &c : pd->judged)
+                for (auto &f : p.judge.files) {
+                    std::string path = pd->judge_dir + "/" + judge_name(f.first, c.test);
+                    // An output's test shares the name of a package test: its files are the same.
+                    if (!file_exists(path)) fs::copy_file(f.second == "input" ? c.in : c.ans, path);
+                }
+            // The answers' verdict lines are the real judge's.
+            for (auto &c : pd->judged) {
+                if (!c.verdict.empty() || c.name.rfind("outputs/", 0) == 0) continue;
+                RunRequest j = ctx_.request(p.judge.program);
+                j.argv0 = "./" + judge_name(p.judge.run_as, c.test);
+                j.cwd = pd->judge_dir;
+                j.input_file = c.ans;
+                RunResult r = run_process(j);
+                if (r.status != 0)
+                    throw UsageError(p.judge.program + " does not accept the answer of " + c.name + ": " + r.ending());
+                c.verdict = first_line(r.out);
+            }
+        }
+        auto add = [&](Part part, const std::string &program) {
+            Target t;
+            t.p = &p;
+            t.data = pd.get();
+            t.part = part;
+            t.program = program;
+            t.file = p.name + "/" + program + ".cpp";
+            t.cases = part == Part::solution ? &pd->tests : &pd->judged;
+            targets_.push_back(std::move(t));
+        };
+        for (auto &s : p.solutions) add(Part::solution, s);
+        if (!p.judge.program.empty()) add(Part::judge, p.judge.program);
+        if (!p.output_validator.empty()) add(Part::validator, p.output_validator);
+        data_.push_back(std::move(pd));
+    }
+}
+
+// The target's mutants, and its original compiled as they are: it must build and pass every
+// case, or the mutants' kills would mean nothing.
+void Analysis::prepare(Target &t) {
+    std::string path = t.p->dir + "/" + t.program + ".cpp";
+    if (!fs::is_regular_file(path)) throw UsageError("no source " + t.file + " in " + ctx_.source);
+    std::string source = read_file(path);
+    t.mutants = make_mutants(source);
+    std::map<int, int> on_line;
+    for (auto &m : t.mutants) t.nth.push_back(++on_line[m.line]);
+    t.kills.reset(new std::atomic<long>[t.cases->size()]());
+    t.bins.assign(t.mutants.size(), "");
+    t.hashes.assign(t.mutants.size(), "");
+    t.outcomes.assign(t.mutants.size(), Outcome());
+    std::string dir = scratch_ + "/" + t.program + "/original";
+    std::string why;
+    std::string bin = compile(t, dir, source, &why);
+    if (bin.empty()) throw UsageError(t.file + " does not compile: " + why);
+    t.original_hash = hash_of(read_file(bin));
+    for (auto &c : *t.cases) {
+        auto begin = std::chrono::steady_clock::now();
+        std::string f = fails(t, bin, dir, c);
+        if (!f.empty()) throw UsageError(t.file + ", built as its mutants are, fails " + c.name + ": " + f);
+        t.cost.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+}
+
+std::string Analysis::replay_command(const std::string &id) const {
+    std::vector<std::string> w = {"problemset", "mutants", "--out", ctx_.opt.out};
+    std::error_code ec;
+    std::string self = fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+    if (ctx_.tools != self) w.insert(w.end(), {"--tools", ctx_.tools});
+    if (ctx_.source != fs::absolute(PROBLEMSET_SOURCE_DIR).lexically_normal().string())
+        w.insert(w.end(), {"--source", ctx_.source});
+    w.insert(w.end(), {"--mutant", id});
+    return show_command(w);
+}
+
+void print_input(const std::string &input) {
+    auto lines = split_lines(input);
+    const size_t shown = 20;
+    for (size_t i = 0; i < lines.size() && i < shown; ++i) std::printf("      %s\n", shorten(lines[i], 200).c_str());
+    if (lines.size() > shown) std::printf("      ... (%zu lines in all)\n", lines.size());
+}
+
+void Analysis::report(double seconds, size_t distinct) {
+    json j = {{"command", "mutants"}, {"sources", json::array()}, {"survivors", json::array()}};
+    std::printf("%-9s %-40s %7s %9s %7s %10s %10s %5s\n", "problem", "source", "mutants", "not built", "killed",
+                "equivalent", "unresolved", "live");
+    size_t total = 0, live = 0;
+    for (auto &t : targets_) {
+        size_t n[5] = {0, 0, 0, 0, 0};
+        for (auto &o : t.outcomes) ++n[static_cast<int>(o.fate)];
+        total += t.mutants.size();
+        live += n[4];
+        std::printf("%-9s %-40s %7zu %9zu %7zu %10zu %10zu %5zu\n", t.p->name.c_str(), t.file.c_str(), t.mutants.size(),
+                    n[0], n[1], n[2], n[3], n[4]);
+        j["sources"].push_back({{"problem", t.p->name},
+                                {"file", t.file},
+                                {"part", t.part == Part::solution ? "solution" : t.part == Part::judge ? "judge" : "output validator"},
+                                {"mutants", t.mutants.size()},
+                                {"not_compiled", n[0]},
+                                {"killed", n[1]},
+                                {"equivalent", n[2]},
+                                {"unresolved", n[3]},
+                                {"live", n[4]}});
+    }
+    for (Fate f : {Fate::live, Fate::unresolved}) {
+        bool header = false;
+        for (auto &t : targets_)
+            for (size_t m = 0; m < t.mutants.size(); ++m) {
+                const Outcome &o = t.outcomes[m];
+                if (o.fate != f) continue;
+                if (!header)
+                    std::printf("\n%s\n", f == Fate::live ? "live: the tests pass these, and an input tells them apart"
+                                                           : "unresolved: the tests pass these, and nothing told them apart");
+                header = true;
+                std::printf("  %s  [%s]\n", describe(t.file, t.mutants[m]).c_str(), t.id(m).c_str());
+                json s = {{"id", t.id(m)}, {"file", t.file}, {"line", t.mutants[m].line}, {"operator", t.mutants[m].op},
+                          {"change", t.mutants[m].change}, {"fate", fate_name(f)}, {"replay", replay_command(t.id(m))}};
+                if (f == Fate::live) {
+                    std::printf("    input:\n");
+                    print_input(o.input);
+                    std::printf("    %s\n    replay: %s\n", o.difference.c_str(), replay_command(t.id(m)).c_str());
+                    s["input"] = o.input;
+                    s["difference"] = o.difference;
+                }
+                j["survivors"].push_back(s);
+            }
+    }
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%zu mutants, %zu programs run, in %.1f s: %.1f mutants per second", total, distinct,
+                  seconds, seconds > 0 ? total / seconds : 0.0);
+    std::printf("\n%s\n", buf);
+    std::fflush(stdout);
+    j["live"] = live;
+    j["seconds"] = seconds;
+    if (!ctx_.opt.json.empty()) write_atomic(ctx_.opt.json, j.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+}
+
+int Analysis::run() {
+    auto start = std::chrono::steady_clock::now();
+    scratch_ = aside(ctx_.opt.out + "/.mutants");
+    load();
+    parallel_for(targets_.size(), ctx_.opt.jobs, [&](size_t i) { prepare(targets_[i]); }, ctx_.opt.progress, "originals");
+
+    // Every mutant built once; mutants of one source that make the same program share its runs.
+    std::vector<std::pair<size_t, size_t>> all;
+    for (size_t i = 0; i < targets_.size(); ++i)
+        for (size_t m = 0; m < targets_[i].mutants.size(); ++m) all.push_back({i, m});
+    parallel_for(all.size(), ctx_.opt.jobs, [&](size_t k) {
+        Target &t = targets_[all[k].first];
+        size_t m = all[k].second;
+        std::string dir = scratch_ + "/" + t.program + "/" + std::to_string(m + 1);
+        t.bins[m] = compile(t, dir, t.mutants[m].source, nullptr);
+        if (!t.bins[m].empty()) t.hashes[m] = hash_of(read_file(t.bins[m]));
+        std::string().swap(t.mutants[m].source);  // a smaller process forks faster
+    }, ctx_.opt.progress, "compiling mutants");
+
+    std::vector<std::pair<size_t, size_t>> runs;  // the first mutant of each distinct program
+    std::map<std::pair<size_t, std::string>, size_t> first;
+    for (auto &tm : all) {
+        Target &t = targets_[tm.first];
+        if (t.bins[tm.second].empty()) continue;
+        if (first.emplace(std::make_pair(tm.first, t.hashes[tm.second]), tm.second).second) runs.push_back(tm);
+    }
+    // The slowest problems first, so that their long runs do not come last on a single core.
+    std::stable_sort(runs.begin(), runs.end(), [&](const std::pair<size_t, size_t> &a, const std::pair<size_t, size_t> &b) {
+        return limit_of(*targets_[a.first].p) > limit_of(*targets_[b.first].p);
+    });
+    parallel_for(runs.size(), ctx_.opt.jobs, [&](size_t k) {
+        Target &t = targets_[runs[k].first];
+        t.outcomes[runs[k].second] = judge(t, runs[k].second, false);
+    }, ctx_.opt.progress, "running mutants");
+    for (auto &tm : all) {
+        Target &t = targets_[tm.first];
+        if (!t.bins[tm.second].empty()) t.outcomes[tm.second] = t.outcomes[first[{tm.first, t.hashes[tm.second]}]];
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report(seconds, runs.size());
+    if (ctx_.opt.keep) std::printf("mutants kept in %s\n", scratch_.c_str());
+    std::fflush(stdout);
+    size_t live = 0;
+    for (auto &t : targets_)
+        for (auto &o : t.outcomes) live += o.fate == Fate::live;
+    return live ? 1 : 0;
+}
+
+int Analysis::replay(const std::string &id) {
+    size_t c2 = id.rfind(':'), c1 = c2 == std::string::npos || c2 == 0 ? std::string::npos : id.rfind(':', c2 - 1);
+    if (c1 == std::string::npos) throw UsageError("--mutant wants FILE:LINE:N, not '" + id + "'");
+    std::string file = id.substr(0, c1);
+    int line = std::atoi(id.substr(c1 + 1, c2 - c1 - 1).c_str()), nth = std::atoi(id.substr(c2 + 1).c_str());
+    scratch_ = aside(ctx_.opt.out + "/.mutants");
+    load();
+    Target *t = nullptr;
+    for (auto &x : targets_)
+        if (x.file == file) t = &x;
+    if (!t) throw UsageError("no solution, judge or output validator " + file + " among the problems");
+    prepare(*t);
+    size_t m = t->mutants.size();
+    for (size_t i = 0; i < t->mutants.size(); ++i)
+        if (t->mutants[i].line == line && t->nth[i] == nth) m = i;
+    if (m == t->mutants.size()) throw UsageError(file + " has no mutant " + id.substr(c1 + 1) + " (LINE:N, N from 1)");
+    std::printf("%s  [%s]\n", describe(t->file, t->mutants[m]).c_str(), id.c_str());
+    std::string why;
+    t->bins[m] = compile(*t, scratch_ + "/" + t->program + "/mutant", t->mutants[m].source, &why);
+    if (!t->bins[m].empty()) t->hashes[m] = hash_of(read_file(t->bins[m]));
+    else std::printf("  does not compile: %s\n", why.c_str());
+    std::fflush(stdout);
+    Outcome o = judge(*t, m, true);
+    std::printf("%s%s%s\n", fate_name(o.fate), o.how.empty() ? "" : ": ", o.how.c_str());
+    if (o.fate == Fate::live) {
+        std::printf("  smallest input found:\n");
+        print_input(o.input);
+        std::printf("  %s\n", o.difference.c_str());
+    }
+    if (ctx_.opt.keep) std::printf("mutant kept in %s\n", scratch_.c_str());
+    std::fflush(stdout);
+    return o.fate == Fate::live ? 1 : 0;
+}
+
+}  // namespace
+
+int run_mutants(const Context &ctx) {
+    Analysis a(ctx);
+    return ctx.opt.mutant.empty() ? a.run() : a.replay(ctx.opt.mutant);
+}
