@@ -192,7 +192,9 @@ TEST_F(FullRun, LegacyPackagesHoldOnlyWhatTheFormatAllows) {
         for (auto &e : fs::recursive_directory_iterator(pkg)) {
             EXPECT_FALSE(e.is_symlink()) << e.path();
             std::string ext = e.path().extension().string();
-            if (e.is_regular_file() && e.path().string().find("/data/") != std::string::npos) EXPECT_TRUE(ext == ".in" || ext == ".ans") << e.path();
+            if (e.is_regular_file() && e.path().string().find("/data/") != std::string::npos) {
+                EXPECT_TRUE(ext == ".in" || ext == ".ans") << e.path();
+            }
         }
         std::string validator = p + "_validate";
         fs::path v = pkg / "input_validators" / validator;
@@ -249,7 +251,9 @@ TEST_F(FullRun, OutputValidatorGivesEveryStoredOutputItsVerdict) {
         expect >> judge >> validator;
         EXPECT_EQ(r.status, validator) << stem << r;
         std::string message = read_file(feedback / "judgemessage.txt");
-        if ((judge == 0) == (validator == 42)) EXPECT_EQ(message.substr(0, message.find('\n')), verdict) << stem;
+        if ((judge == 0) == (validator == 42)) {
+            EXPECT_EQ(message.substr(0, message.find('\n')), verdict) << stem;
+        }
         std::string kind = stem.filename().string();
         ++seen[kind.substr(kind.find('-') + 1)];
     }
@@ -450,7 +454,9 @@ TEST_P(KeptResults, RunAgainExactlyWhatChanged) {
     Result warm = problemset({"verify", "--source", set.path, "--out", out.path, "--json", out / "warm.json", "--tools",
                               fake ? fake->path : real_tools});
     EXPECT_EQ(warm.status, *c.reported ? 1 : 0) << warm;
-    if (*c.reported) EXPECT_NE(warm.out.find(c.reported), std::string::npos) << warm.out;
+    if (*c.reported) {
+        EXPECT_NE(warm.out.find(c.reported), std::string::npos) << warm.out;
+    }
     json row = problem_of(json_of(out / "warm.json"), "sum");
     EXPECT_EQ(row["runs"], c.runs) << warm.out;
     // --fresh makes every run again and finds the same.
