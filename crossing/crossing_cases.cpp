@@ -15,48 +15,24 @@
 
 static const char *const TOOL = "crossing_cases";
 
-struct Option {
-    std::string name;
-    const char *fallback;  // nullptr: the option must be given
-};
-
-// The values of the "--NAME VALUE" pairs after the subcommand: each option once, any order.
-static std::vector<std::string> options(int argc, char **argv, const std::vector<Option> &known) {
-    std::vector<std::string> value(known.size());
-    std::vector<bool> seen(known.size(), false);
-    for (int i = 2; i < argc; i += 2) {
-        size_t k = 0;
-        while (k < known.size() && "--" + known[k].name != argv[i]) ++k;
-        if (k == known.size()) generator_refuse(TOOL, std::string("unknown option '") + argv[i] + "'");
-        if (seen[k]) generator_refuse(TOOL, "--" + known[k].name + " given twice");
-        if (i + 1 == argc) generator_refuse(TOOL, "--" + known[k].name + " needs a value");
-        value[k] = argv[i + 1];
-        seen[k] = true;
-    }
-    for (size_t k = 0; k < known.size(); ++k)
-        if (!seen[k]) {
-            if (!known[k].fallback) generator_refuse(TOOL, std::string(argv[1]) + " needs --" + known[k].name);
-            value[k] = known[k].fallback;
-        }
-    return value;
-}
-
-static long long count_of(const std::string &text) { return generator_number(TOOL, "--count", text.c_str(), 0, 100000); }
-
 int main(int argc, char **argv) {
     std::string what = argc > 1 ? argv[1] : "";
     std::vector<long long> times;
     if (what == "same") {
-        auto v = options(argc, argv, {{"count", nullptr}, {"time", nullptr}});
-        times.assign(static_cast<size_t>(count_of(v[0])), generator_number(TOOL, "--time", v[1].c_str(), 1, 100));
+        Options o(TOOL, argc, argv, 2);
+        long long n = o.number("count", 0, 100000), time = o.number("time", 1, 100);
+        o.end();
+        times.assign(static_cast<size_t>(n), time);
     } else if (what == "stride") {
-        auto v = options(argc, argv, {{"count", nullptr}, {"step", nullptr}});
-        long long n = count_of(v[0]), step = generator_number(TOOL, "--step", v[1].c_str(), 0, 100);
+        Options o(TOOL, argc, argv, 2);
+        long long n = o.number("count", 0, 100000), step = o.number("step", 0, 100);
+        o.end();
         for (long long i = 1; i <= n; ++i) times.push_back(i * step % 100 + 1);
     } else if (what == "random") {
-        auto v = options(argc, argv, {{"seed", nullptr}, {"count", nullptr}, {"skip", "0"}});
-        long long n = count_of(v[1]), skip = generator_number(TOOL, "--skip", v[2].c_str(), 0, 10000000);
-        Rng rng(seed_of(v[0]));
+        Options o(TOOL, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        long long n = o.number("count", 0, 100000), skip = o.number("skip", 0, 10000000, "0");
+        o.end();
         for (long long i = 0; i < skip; ++i) rng.range(1, 100);
         for (long long i = 0; i < n; ++i) times.push_back(rng.range(1, 100));
     } else {

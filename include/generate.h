@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 
 // FNV-1a of a text: the seed that a `--seed TEXT` argument names.
@@ -50,3 +52,41 @@ inline long long generator_number(const char *tool, const char *what, const char
                                    std::to_string(hi) + ", not '" + text + "'");
     return v;
 }
+
+// The "--NAME VALUE" pairs of a generator's command line, from argv[first] on (after the
+// subcommand word when there is one). Read the way a validator reads its input: each getter
+// names one option and its limits, then end() refuses any option no getter asked for, so a
+// generator's options read as one list in its main. Refusals go through generator_refuse.
+struct Options {
+    const char *tool;
+    std::string command;                       // the subcommand word, empty when there is none
+    std::map<std::string, std::string> given;  // NAME -> VALUE
+    std::set<std::string> asked;
+
+    Options(const char *tool_, int argc, char **argv, int first) : tool(tool_), command(first > 1 ? argv[1] : "") {
+        for (int i = first; i < argc; i += 2) {
+            std::string arg = argv[i];
+            if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) generator_refuse(tool, "unexpected argument '" + arg + "'");
+            if (i + 1 == argc) generator_refuse(tool, arg + " needs a value");
+            if (!given.emplace(arg.substr(2), argv[i + 1]).second) generator_refuse(tool, arg + " given twice");
+        }
+    }
+
+    // The value of --NAME; without one, `fallback` as if given, and nullptr makes it required.
+    std::string text(const std::string &name, const char *fallback = nullptr) {
+        asked.insert(name);
+        auto it = given.find(name);
+        if (it != given.end()) return it->second;
+        if (!fallback) generator_refuse(tool, (command.empty() ? "" : command + " ") + "needs --" + name);
+        return fallback;
+    }
+
+    long long number(const std::string &name, long long lo, long long hi, const char *fallback = nullptr) {
+        return generator_number(tool, ("--" + name).c_str(), text(name, fallback).c_str(), lo, hi);
+    }
+
+    void end() const {
+        for (auto &g : given)
+            if (!asked.count(g.first)) generator_refuse(tool, (command.empty() ? "" : command + " ") + "takes no --" + g.first);
+    }
+};

@@ -13,14 +13,12 @@
 // Arguments it cannot serve are refused (exit 2).
 #include "generate.h"
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 static const char *tool = "power_cases";
 static const long long lo = -2147483648LL, hi = 2147483647LL;
-static std::map<std::string, std::string> options;  // "--name value" pairs after the command
 
 static std::vector<long long> domain() {
     std::set<long long> v = {1, -1, 2, -2, 3, -3, hi, hi - 1, lo, lo + 1};
@@ -51,42 +49,31 @@ static long long mixed(Rng &rng) {
     }
 }
 
-// Every one of `names` exactly once, and nothing else.
-static void read_options(int argc, char **argv, const std::vector<std::string> &names) {
-    for (int i = 2; i < argc; i += 2) {
-        std::string name = argv[i];
-        bool known = false;
-        for (auto &n : names) known = known || name == "--" + n;
-        if (!known || i + 1 >= argc || options.count(name.substr(2)))
-            generator_refuse(tool, "unexpected argument '" + name + "'");
-        options[name.substr(2)] = argv[i + 1];
-    }
-    for (auto &n : names)
-        if (!options.count(n)) generator_refuse(tool, "needs --" + n);
-}
-
 int main(int argc, char **argv) {
     std::string what = argc > 1 ? argv[1] : "";
     if (what == "domain") {
-        read_options(argc, argv, {"part", "of"});
-        long long of = generator_number(tool, "--of", options["of"].c_str(), 1, 1000);
-        long long part = generator_number(tool, "--part", options["part"].c_str(), 1, of);
+        Options o(tool, argc, argv, 2);
+        long long of = o.number("of", 1, 1000);
+        long long part = o.number("part", 1, of);
+        o.end();
         auto all = domain();
         for (size_t i = static_cast<size_t>(part - 1); i < all.size(); i += static_cast<size_t>(of)) std::printf("%lld\n", all[i]);
     } else if (what == "uniform") {
-        read_options(argc, argv, {"seed", "count", "print"});
-        Rng rng(seed_of(options["seed"]));
-        long long count = generator_number(tool, "--count", options["count"].c_str(), 0, 10000000);
-        std::string print = options["print"];
+        Options o(tool, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        long long count = o.number("count", 0, 10000000);
+        std::string print = o.text("print");
+        o.end();
         if (print != "wide" && print != "narrow") generator_refuse(tool, "--print must be wide or narrow, not '" + print + "'");
         for (long long i = 0; i < count; ++i) {
             long long x = rng.range(lo, hi), y = rng.range(-100000, 100000);
             std::printf("%lld\n", print == "wide" ? (x ? x : 1) : (y ? y : 1));
         }
     } else if (what == "mixed") {
-        read_options(argc, argv, {"seed", "count"});
-        Rng rng(seed_of(options["seed"]));
-        long long count = generator_number(tool, "--count", options["count"].c_str(), 0, 10000000);
+        Options o(tool, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        long long count = o.number("count", 0, 10000000);
+        o.end();
         for (long long i = 0; i < count; ++i) std::printf("%lld\n", mixed(rng));
     } else {
         generator_refuse(tool, "usage: power_cases domain --part P --of N | uniform --seed TEXT --count C --print wide|narrow"

@@ -10,14 +10,12 @@
 // Arguments it cannot serve are refused (exit 2).
 #include "generate.h"
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 static const char *tool = "quota_cases";
 static const int items = 20000;  // item numbers run below this
-static std::map<std::string, std::string> options;  // "--name value" pairs
 
 struct Case {
     std::vector<int> taken;
@@ -64,26 +62,13 @@ static Case largest_case(Rng &rng) {
     return c;
 }
 
-// Every one of `names` exactly once, and nothing else.
-static void read_options(int argc, char **argv, const std::vector<std::string> &names) {
-    for (int i = 1; i < argc; i += 2) {
-        std::string name = argv[i];
-        bool known = false;
-        for (auto &n : names) known = known || name == "--" + n;
-        if (!known || i + 1 >= argc || options.count(name.substr(2)))
-            generator_refuse(tool, "unexpected argument '" + name + "'");
-        options[name.substr(2)] = argv[i + 1];
-    }
-    for (auto &n : names)
-        if (!options.count(n)) generator_refuse(tool, "needs --" + n);
-}
-
 int main(int argc, char **argv) {
-    read_options(argc, argv, {"seed", "small", "wide", "print"});
-    Rng rng(seed_of(options["seed"]));
-    long long small = generator_number(tool, "--small", options["small"].c_str(), 0, 1000000);
-    long long wide = generator_number(tool, "--wide", options["wide"].c_str(), 0, 10000);
-    std::string print = options["print"];
+    Options o(tool, argc, argv, 1);
+    Rng rng(seed_of(o.text("seed")));
+    long long small = o.number("small", 0, 1000000);
+    long long wide = o.number("wide", 0, 10000);
+    std::string print = o.text("print");
+    o.end();
     if (print != "small" && print != "wide" && print != "largest")
         generator_refuse(tool, "--print must be small, wide or largest, not '" + print + "'");
     for (long long i = 0; i < small; ++i) {

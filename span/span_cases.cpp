@@ -9,12 +9,10 @@
 // arguments alone. Arguments it cannot serve are refused (exit 2).
 #include "generate.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 static const char *tool = "span_cases";
-static std::map<std::string, std::string> options;  // "--name value" pairs
 
 static std::string case_text(long long L, const std::vector<long long> &x) {
     std::string s = std::to_string(L) + " " + std::to_string(x.size()) + "\n";
@@ -23,26 +21,13 @@ static std::string case_text(long long L, const std::vector<long long> &x) {
     return s + "\n";
 }
 
-// Every one of `names` exactly once, and nothing else.
-static void read_options(int argc, char **argv, const std::vector<std::string> &names) {
-    for (int i = 1; i < argc; i += 2) {
-        std::string name = argv[i];
-        bool known = false;
-        for (auto &n : names) known = known || name == "--" + n;
-        if (!known || i + 1 >= argc || options.count(name.substr(2)))
-            generator_refuse(tool, "unexpected argument '" + name + "'");
-        options[name.substr(2)] = argv[i + 1];
-    }
-    for (auto &n : names)
-        if (!options.count(n)) generator_refuse(tool, "needs --" + n);
-}
-
 int main(int argc, char **argv) {
-    read_options(argc, argv, {"seed", "many", "long", "print"});
-    Rng rng(seed_of(options["seed"]));
-    long long many = generator_number(tool, "--many", options["many"].c_str(), 0, 1000000);
-    long long positions = generator_number(tool, "--long", options["long"].c_str(), 0, 10000000);
-    std::string print = options["print"];
+    Options o(tool, argc, argv, 1);
+    Rng rng(seed_of(o.text("seed")));
+    long long many = o.number("many", 0, 1000000);
+    long long positions = o.number("long", 0, 10000000);
+    std::string print = o.text("print");
+    o.end();
     if (print != "many" && print != "long") generator_refuse(tool, "--print must be many or long, not '" + print + "'");
     if (print == "many") std::printf("%lld\n", many);
     for (long long i = 0; i < many; ++i) {

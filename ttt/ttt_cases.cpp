@@ -14,24 +14,6 @@
 
 static const char *const TOOL = "ttt_cases";
 
-// The values of the "--NAME VALUE" pairs after the subcommand: each of `names` once, any order.
-static std::vector<std::string> options(int argc, char **argv, const std::vector<std::string> &names) {
-    std::vector<std::string> value(names.size());
-    std::vector<bool> seen(names.size(), false);
-    for (int i = 2; i < argc; i += 2) {
-        size_t k = 0;
-        while (k < names.size() && "--" + names[k] != argv[i]) ++k;
-        if (k == names.size()) generator_refuse(TOOL, std::string("unknown option '") + argv[i] + "'");
-        if (seen[k]) generator_refuse(TOOL, "--" + names[k] + " given twice");
-        if (i + 1 == argc) generator_refuse(TOOL, "--" + names[k] + " needs a value");
-        value[k] = argv[i + 1];
-        seen[k] = true;
-    }
-    for (size_t k = 0; k < names.size(); ++k)
-        if (!seen[k]) generator_refuse(TOOL, std::string(argv[1]) + " needs --" + names[k]);
-    return value;
-}
-
 static bool has_line(const std::string &b, char p) {
     static const int lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6}, {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
     for (auto &l : lines)
@@ -74,16 +56,17 @@ int main(int argc, char **argv) {
     std::string what = argc > 1 ? argv[1] : "";
     std::vector<std::string> boards;
     if (what == "all") {
-        options(argc, argv, {});
+        Options(TOOL, argc, argv, 2).end();
         for (int code = 0; code < 19683; ++code) {
             std::string b(9, '.');
             for (int i = 0, c = code; i < 9; ++i, c /= 3) b[i] = ".XO"[c % 3];
             boards.push_back(b);
         }
     } else if (what == "random") {
-        auto v = options(argc, argv, {"seed", "count"});
-        long long count = generator_number(TOOL, "--count", v[1].c_str(), 0, 100000);
-        Rng rng(seed_of(v[0]));
+        Options o(TOOL, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        long long count = o.number("count", 0, 100000);
+        o.end();
         for (long long i = 0; i < count; ++i) boards.push_back(random_board(rng));
     } else {
         generator_refuse(TOOL, "usage: ttt_cases all | ttt_cases random --seed TEXT --count N");

@@ -31,24 +31,6 @@ static const std::vector<Graph> hand = {
     {2, {{2, 1, 10000}}},                                          // one-edge
 };
 
-// The values of the "--NAME VALUE" pairs after the subcommand: each of `names` once, any order.
-static std::vector<std::string> options(int argc, char **argv, const std::vector<std::string> &names) {
-    std::vector<std::string> value(names.size());
-    std::vector<bool> seen(names.size(), false);
-    for (int i = 2; i < argc; i += 2) {
-        size_t k = 0;
-        while (k < names.size() && "--" + names[k] != argv[i]) ++k;
-        if (k == names.size()) generator_refuse(TOOL, std::string("unknown option '") + argv[i] + "'");
-        if (seen[k]) generator_refuse(TOOL, "--" + names[k] + " given twice");
-        if (i + 1 == argc) generator_refuse(TOOL, "--" + names[k] + " needs a value");
-        value[k] = argv[i + 1];
-        seen[k] = true;
-    }
-    for (size_t k = 0; k < names.size(); ++k)
-        if (!seen[k]) generator_refuse(TOOL, std::string(argv[1]) + " needs --" + names[k]);
-    return value;
-}
-
 static Graph diamonds(int k) {
     Graph g{3 * k + 1, {}};
     int next = 3, hub = 1;
@@ -78,13 +60,17 @@ static void print(const Graph &g) {
 int main(int argc, char **argv) {
     std::string what = argc > 1 ? argv[1] : "";
     if (what == "diamonds") {
-        auto v = options(argc, argv, {"count"});
-        print(diamonds(static_cast<int>(generator_number(TOOL, "--count", v[0].c_str(), 1, 333))));
+        Options o(TOOL, argc, argv, 2);
+        int count = static_cast<int>(o.number("count", 1, 333));
+        o.end();
+        print(diamonds(count));
     } else if (what == "chain") {
-        auto v = options(argc, argv, {"nodes"});
-        print(chain(static_cast<int>(generator_number(TOOL, "--nodes", v[0].c_str(), 2, 1000))));
+        Options o(TOOL, argc, argv, 2);
+        int nodes = static_cast<int>(o.number("nodes", 2, 1000));
+        o.end();
+        print(chain(nodes));
     } else if (what == "many-cases") {
-        options(argc, argv, {});
+        Options(TOOL, argc, argv, 2).end();
         print(square);
         for (auto &g : hand) print(g);
         print(diamonds(3));
