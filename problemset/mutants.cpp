@@ -95,6 +95,7 @@ struct Target {
     const std::vector<Case> *cases;
     std::unique_ptr<std::atomic<long>[]> kills;  // per case
     std::vector<double> cost;                    // per case: the original's seconds on it
+    std::vector<std::string> messages;           // output validator: the original's message per case
     std::string original_hash;
     std::vector<std::string> bins;     // per mutant: its program, empty when it did not compile
     std::vector<std::string> hashes;
@@ -149,7 +150,7 @@ private:
     // Compiles `text` as the target's program in `dir`; the program's path, or "" when it fails.
     std::string compile(const Target &t, const std::string &dir, const std::string &text, std::string *why);
     // "" when the program passes the case, else how it fails.
-    std::string fails(const Target &t, const std::string &bin, const std::string &dir, const Case &c);
+    std::string fails(Target &t, const std::string &bin, const std::string &dir, const Case &c);
     Outcome judge(Target &t, size_t m, bool verbose);
     Outcome decide_survivor(Target &t, size_t m, bool verbose);
     RunResult run_solution(const Target &t, const std::string &bin, const std::string &input) const;
@@ -200,7 +201,7 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
     return run_process(r);
 }
 
-std::string Analysis::fails(const Target &t, const std::string &bin, const std::string &dir, const Case &c) {
+std::string Analysis::fails(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
     const Problem &p = *t.p;
     double limit = limit_of(p);
     RunRequest r;
@@ -237,11 +238,22 @@ std::string Analysis::fails(const Target &t, const std::string &bin, const std::
                "' with status " + std::to_string(c.judge_status) + " is right";
     }
     make_dirs(dir + "/feedback");
+    std::string said = dir + "/feedback/judgemessage.txt";
+    fs::remove(said);
     r.args = {c.in, c.ans, dir + "/feedback"};
     r.input_file = c.out;
     RunResult v = run_process(r);
-    if (v.status == c.validator_status) return "";
-    return "ended with " + v.ending() + " where status " + std::to_string(c.validator_status) + " is right";
+    if (v.status != c.validator_status)
+        return "ended with " + v.ending() + " where status " + std::to_string(c.validator_status) + " is right";
+    // The message is part of the verdict: verify holds it to the judge's verdict line.
+    std::string message = fs::is_regular_file(said) ? first_line(read_file(said)) : "";
+    size_t i = static_cast<size_t>(&c - t.cases->data());
+    if (t.messages.size() < t.cases->size()) {
+        t.messages.push_back(message);
+        return "";
+    }
+    if (message == t.messages[i]) return "";
+    return "said '" + shorten(message) + "' where the original says '" + shorten(t.messages[i]) + "'";
 }
 
 // The original and the mutant on one input: true when their outputs or ends differ.
