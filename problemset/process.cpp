@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,28 +46,33 @@ RunResult run_process(const RunRequest &job) {
     for (auto &w : words) argv.push_back(const_cast<char *>(w.c_str()));
     argv.push_back(nullptr);
 
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec: we are multi-threaded. A group
-        // of its own, so that a kill reaches whatever the program started.
-        setpgid(0, 0);
-        dup2(file_in >= 0 ? file_in : in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        if (!job.cwd.empty() && chdir(job.cwd.c_str()) != 0) _exit(127);
-        execv(job.path.c_str(), argv.data());
-        _exit(127);
-    }
+    // posix_spawn, not fork: glibc starts the child without copying our page tables or taking
+    // the fork locks, so many threads start programs at once instead of one after another.
+    // A group of its own, so that a kill reaches whatever the program started.
+    posix_spawn_file_actions_t fa;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawn_file_actions_adddup2(&fa, file_in >= 0 ? file_in : in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+    if (!job.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, job.cwd.c_str());
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, job.path.c_str(), &fa, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
     if (file_in >= 0) close(file_in);
     else close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (pid > 0) setpgid(pid, pid);  // also here: no race with the child's own call
-    if (pid < 0) {
+    if (failed) {
         if (in[1] >= 0) close(in[1]);
         close(out[0]);
         close(err[0]);
         r.started = false;
+        r.err = job.path + ": " + strerror(failed);
         return r;
     }
 
@@ -132,7 +138,6 @@ RunResult run_process(const RunRequest &job) {
     r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     if (WIFEXITED(ws)) {
         r.status = WEXITSTATUS(ws);
-        if (r.status == 127 && r.out.empty() && r.err.empty()) r.started = false;
     } else if (WIFSIGNALED(ws)) {
         r.signal = WTERMSIG(ws);
     }
