@@ -1,6 +1,6 @@
 // `problemset mutants`: would the tests reject small mistakes? Every mutant of every solution
-// (and of a judge and an output validator) is compiled once, then run on the package's cases,
-// the case that killed most so far first, until one kills it. A survivor is decided where the
+// (and of a judge and an output validator) is compiled once, then run on the package's cases
+// and the plan's probes of it, the case that killed most so far first, until one kills it. A survivor is decided where the
 // plan allows: equivalent when the plan's domain tests enumerate every input (it passed them),
 // live when random inputs from the stress plan tell it from the original, else unresolved.
 // A mutant whose program is byte for byte the original's is equivalent without a run.
@@ -71,6 +71,8 @@ struct Case {
     std::string out;         // judge side: the output judged
     std::string answer;      // solutions without an output validator: the bytes expected
     std::string verdict;     // judge side: the judge's verdict line; empty: the original's
+    const ProbePlan *probe = nullptr;  // a probe of the plan: its tool's end on `input`
+    std::string input;
     int judge_status = 0, validator_status = 42;
     size_t cap = min_output_cap;
 };
@@ -196,7 +198,7 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
     RunRequest r;
     r.path = bin;
     r.input = input;
-    r.timeout = limit_of(*t.p) * 2 + 1;
+    r.timeout = limit_of(*t.p) + 1;
     r.max_output = max_output_cap;
     return run_process(r);
 }
@@ -206,8 +208,23 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     double limit = limit_of(p);
     RunRequest r;
     r.path = bin;
-    r.timeout = limit * 2 + 1;
+    r.timeout = limit + 1;
     r.max_output = c.cap;
+    if (c.probe) {
+        const ProbePlan &pr = *c.probe;
+        if (pr.tool != t.program) return "";
+        r.input = c.input;
+        RunResult s = run_process(r);
+        if (s.timed_out) return "past the time limit";
+        if (pr.status >= 0 ? s.status != pr.status || s.signal : s.signal != pr.signal)
+            return "ended with " + s.ending() + " where " +
+                   (pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal)) +
+                   " is right";
+        if (pr.has_stdout && s.out != pr.stdout_text)
+            return "wrong output: " + first_difference(pr.stdout_text, s.out, "probe", "mutant");
+        if (s.err.find(pr.stderr_has) == std::string::npos) return "standard error lacks '" + pr.stderr_has + "'";
+        return "";
+    }
     if (t.part == Part::solution) {
         r.input_file = c.in;
         RunResult s = run_process(r);
@@ -409,6 +426,15 @@ void Analysis::load() {
                 c.validator_status = std::atoi(expect[2].c_str());
                 pd->judged.push_back(c);
             }
+        }
+        // The plan's probes of a solution: its ends past the limits are part of what verify checks.
+        for (auto &pr : p.probes) {
+            if (std::find(p.solutions.begin(), p.solutions.end(), pr.tool) == p.solutions.end()) continue;
+            Case c;
+            c.name = "probe/" + pr.tool + "/" + pr.name;
+            c.probe = &pr;
+            c.input = input_of(ctx_, p, pr.source, pr.line);
+            pd->tests.push_back(c);
         }
         if (!p.judge.program.empty()) {
             pd->judge_dir = scratch_ + "/judge-" + p.name;
