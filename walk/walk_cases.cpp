@@ -5,7 +5,11 @@
 //   walk_cases chain --nodes N      one path 1 - 3 - 4 - .. - N - 2 (2..1000) of edges 10000 long
 //   walk_cases many-cases           every graph of the hand-written tests (tests/*.in), diamonds 3,
 //                                   diamonds 30 and the 1000-node chain, in the order of the plan
-// No randomness. Bad arguments: one line on stderr, exit 2. Linear in the output.
+//   walk_cases random --seed TEXT --count C
+//                                   C random graphs of 2 to 7 nodes, each pair an edge by half, of
+//                                   lengths 1 to 3 (ties between routes are common), from
+//                                   generate.h's stream seeded with seed_of(TEXT)
+// Bad arguments: one line on stderr, exit 2. Linear in the output.
 #include "generate.h"
 
 #include <array>
@@ -52,6 +56,14 @@ static Graph chain(int n) {
     return g;
 }
 
+static Graph random_graph(Rng &rng) {
+    Graph g{static_cast<int>(rng.range(2, 7)), {}};
+    for (int a = 1; a <= g.n; ++a)
+        for (int b = a + 1; b <= g.n; ++b)
+            if (rng.range(0, 1)) g.edges.push_back({a, b, static_cast<int>(rng.range(1, 3))});
+    return g;
+}
+
 static void print(const Graph &g) {
     std::printf("%d %zu\n", g.n, g.edges.size());
     for (auto &e : g.edges) std::printf("%d %d %d\n", e[0], e[1], e[2]);
@@ -76,8 +88,15 @@ int main(int argc, char **argv) {
         print(diamonds(3));
         print(diamonds(30));
         print(chain(1000));
+    } else if (what == "random") {
+        Options o(TOOL, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        long long count = o.number("count", 0, 100000);
+        o.end();
+        for (long long i = 0; i < count; ++i) print(random_graph(rng));
     } else {
-        generator_refuse(TOOL, "usage: walk_cases diamonds --count K | chain --nodes N | many-cases");
+        generator_refuse(TOOL, "usage: walk_cases diamonds --count K | chain --nodes N | many-cases | "
+                               "random --seed TEXT --count C");
     }
     std::printf("0\n");
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(TOOL, "cannot write the graphs");
