@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -330,6 +331,27 @@ TEST(FixtureProblem, BuildsVerifiesAndStresses) {
     Result s = problemset({"stress", "--source", set.path, "--seed", "3", "--rounds", "8"});
     EXPECT_EQ(s.status, 0) << s;
     EXPECT_NE(s.out.find("sum_solve = sum_other"), std::string::npos) << s.out;
+}
+
+// Tests that hold only the least values: every limit's upper end is listed, no lower one.
+TEST(FixtureProblem, LimitsReachedOnlyAtTheirLowerEndAreListed) {
+    Fixture set;
+    set.edit_plan("  - {name: one-line, group: sample, file: tests/one-line.in}\n"
+                  "  - {name: random, group: secret, generate: [sum_gen, --seed, sum-random, --count, \"500\"]}\n"
+                  "  - {name: every-pair, group: secret, generate: [sum_gen, --every]}\n"
+                  "  - {name: one-pair, group: secret, input: \"1\\n7 -7\\n\"}\n",
+                  "  - {name: least, group: sample, input: \"2\\n1 2\\n-10 -10\\n\"}\n"
+                  "  - {name: one-pair, group: secret, input: \"1\\n-10 -10\\n\"}\n");
+    set.edit_plan("domain: [every-pair]\n", "");
+    TempDir out;
+    Result v = problemset({"verify", "--source", set.path, "--out", out.path, "--json", out / "v.json"});
+    EXPECT_EQ(v.status, 1) << v;
+    json row = problem_of(json_of(out / "v.json"), "sum");
+    std::set<std::string> listed;
+    for (auto &u : row["unreached_bounds"])
+        listed.insert(u["limit"].get<std::string>() + " " + u["end"].get<std::string>());
+    EXPECT_EQ(listed, (std::set<std::string>{"a upper", "b upper", "pair count upper"}));
+    EXPECT_NE(v.out.find("BOUND sum pair count: upper end 500 not reached (nearest 2)"), std::string::npos) << v.out;
 }
 
 // Two solutions that differ on the sums ending in 7: the shrunk input is one small pair.
