@@ -11,6 +11,13 @@
 //   mangled       "#" before the first crossing
 //   layout-word   a word after the first crossing          (only when there is a crossing)
 //   layout-three  a third time on the first crossing of two (only when there is one)
+//   signs         every number with a '+'               spaced        tabs and spaces around every number
+//   crlf          every line ended by "\r\n"             unended       the last line without its line end
+//   blank-line    an empty line after the first crossing
+//   blank-after-claim  an empty line after the claim, which the judge skips but the validator does not
+//   sign-alone    a '+' and a space before the first crossing's times
+//   negative      first the fastest person as a negative number
+//   past-101      first a person numbered 102           huge-claim    a claim of 30 digits
 // The layout kinds pass the judge, which reads at most two numbers a line, but not the output
 // validator: a crossing line holds one or two times and nothing else.
 // The verdicts come from a model of the judge given a best time computed here by the exchange
@@ -131,6 +138,24 @@ static Verdict judge(const std::vector<int> &times, long long best, const std::s
     return {"correct submission; time is " + std::to_string(total), 0};
 }
 
+// Each number of a line with a '+' before it.
+static std::string with_plus(const std::string &line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(line[i])) && (i == 0 || !std::isdigit(static_cast<unsigned char>(line[i - 1]))))
+            out += '+';
+        out += line[i];
+    }
+    return out;
+}
+
+// A line with tabs and spaces before, between and after its numbers.
+static std::string spaced(const std::string &line) {
+    std::string out = "\t ";
+    for (char c : line) out += c == ' ' ? std::string(" \t ") : std::string(1, c);
+    return out + " \t";
+}
+
 static std::string join(const std::string &first, const std::vector<std::string> &rest) {
     std::string s = first + "\n";
     for (auto &l : rest) s += l + "\n";
@@ -213,6 +238,42 @@ int main(int argc, char **argv) {
             break;
         }
     }
+    // The judge's and the validator's readers on text that an accepted output need not hold.
+    auto mapped = [&](std::string (*f)(const std::string &)) {
+        std::vector<std::string> m;
+        for (auto &l : moves) m.push_back(f(l));
+        return m;
+    };
+    made.push_back({"signs", join(with_plus(claim), mapped(with_plus)), true});
+    made.push_back({"spaced", join(spaced(claim), mapped(spaced)), true});
+    {
+        std::string crlf;
+        for (char c : join(claim, moves)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        made.push_back({"crlf", crlf, true});
+        std::string unended = join(claim, moves);
+        unended.pop_back();
+        made.push_back({"unended", unended, true});
+    }
+    if (!moves.empty()) {
+        auto blank = moves;
+        blank.insert(blank.begin() + 1, "");
+        made.push_back({"blank-line", join(claim, blank), true});
+        made.push_back({"blank-after-claim", join(claim + "\n", moves), false});
+        auto sign = moves;
+        sign[0] = "+ " + sign[0];
+        made.push_back({"sign-alone", join(claim, sign), true});
+    }
+    if (!times.empty()) {
+        auto negative = moves;
+        negative.insert(negative.begin(), "-" + std::to_string(*std::min_element(times.begin(), times.end())));
+        made.push_back({"negative", join(claim, negative), true});
+    }
+    {
+        auto past = moves;
+        past.insert(past.begin(), "102");
+        made.push_back({"past-101", join(claim, past), true});
+    }
+    made.push_back({"huge-claim", join(std::string(30, '9'), moves), true});
 
     for (auto &m : made) {
         Verdict v = judge(times, best, m.output);

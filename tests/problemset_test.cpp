@@ -259,7 +259,8 @@ TEST_F(FullRun, OutputValidatorGivesEveryStoredOutputItsVerdict) {
         ++seen[kind.substr(kind.find('-') + 1)];
     }
     for (auto kind : {"optimal", "same-line", "claim", "slower", "behind", "move-a", "move-b", "mangled", "layout-word",
-                      "layout-three"})
+                      "layout-three", "signs", "spaced", "crlf", "unended", "blank-line", "blank-after-claim",
+                      "sign-alone", "negative", "past-101", "huge-claim"})
         EXPECT_GT(seen[kind], 0u) << kind;
 }
 
