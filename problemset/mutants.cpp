@@ -1,8 +1,9 @@
 // `problemset mutants`: would the tests reject small mistakes? Every mutant of every solution
 // (and of a judge and an output validator) is compiled once, then run on the package's cases
-// and the plan's probes of it, the case that killed most so far first, until one kills it. A survivor is decided where the
-// plan allows: equivalent when the plan's domain tests enumerate every input (it passed them),
-// live when random inputs from the stress plan tell it from the original, else unresolved.
+// and the plan's probes of its tool, the case that killed most so far first, until one kills
+// it. A survivor is decided where the plan allows: equivalent when the plan's domain tests
+// enumerate every input (it passed them), live when random inputs from the stress plan tell it
+// from the original, else unresolved.
 // A mutant whose program is byte for byte the original's is equivalent without a run.
 #include "commands.h"
 #include "mutate.h"
@@ -48,6 +49,9 @@ namespace {
 // Random inputs a survivor meets: fixed seeds, so that a run repeats.
 const long stress_rounds = 30;
 const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20;
+// Wall seconds past the time limit before a mutant's run is stopped: every core is busy, so by
+// then its own time is past the limit too, and a loop costs the limit, not twice it.
+const double overrun = 0.25;
 
 enum class Part { solution, judge, validator };
 enum class Fate { not_compiled, killed, equivalent, unresolved, live };
@@ -198,7 +202,7 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
     RunRequest r;
     r.path = bin;
     r.input = input;
-    r.timeout = limit_of(*t.p) + 1;
+    r.timeout = limit_of(*t.p) + overrun;
     r.max_output = max_output_cap;
     return run_process(r);
 }
@@ -208,7 +212,7 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     double limit = limit_of(p);
     RunRequest r;
     r.path = bin;
-    r.timeout = limit + 1;
+    r.timeout = limit + overrun;
     r.max_output = c.cap;
     if (c.probe) {
         const ProbePlan &pr = *c.probe;

@@ -141,6 +141,27 @@ TEST(Mutants, LiveOneIsNamedReplayedAndKilledByItsInput) {
     EXPECT_EQ(stronger.report()["live"], 0) << k.out;
 }
 
+// The fixture's probe runs sum_solve on empty input: a mutant that only changes its exit status
+// there passes every valid input (equivalent on the domain) and falls to the probe alone.
+TEST(Mutants, AProbeKillsWhatOnlyInputPastTheLimitsShows) {
+    Set with, without;
+    std::string plan = read_file(without / "sum/plan.yaml");
+    const std::string probes = "probes:\n  - {name: empty, tool: sum_solve, input: \"\", status: 0, stdout: \"\"}\n";
+    size_t at = plan.find(probes);
+    ASSERT_NE(at, std::string::npos) << plan;
+    write_file(without / "sum/plan.yaml", plan.erase(at, probes.size()));
+    for (const Set *s : {&with, &without}) {
+        ASSERT_EQ(s->build().status, 0) << s->build();
+        Result r = s->mutants();
+        ASSERT_EQ(r.status, 0) << r;
+    }
+    json a = with.report()["sources"][0], b = without.report()["sources"][0];
+    ASSERT_EQ(a["file"], "sum/sum_solve.cpp");
+    EXPECT_EQ(a["mutants"], b["mutants"]);
+    EXPECT_GT(a["killed"].get<int>(), b["killed"].get<int>()) << a << b;
+    EXPECT_LT(a["equivalent"].get<int>(), b["equivalent"].get<int>()) << a << b;
+}
+
 struct Refusal {
     const char *name;
     bool built;
