@@ -290,8 +290,8 @@ const Fault faults[] = {
     {"judge_accepts_everything", "crossing_judge", "cat >/dev/null; echo 'correct submission; time is 17'", "crossing",
      {"FAIL crossing outputs/t01-claim: crossing_judge answered 'correct submission; time is 17' with status 0"}},
     {"solution_claims_a_worse_time", "crossing_solve", "\"$REAL/crossing_solve\" | awk 'NR == 1 { $0 = $0 + 1 } 1'", "crossing",
-     {"FAIL crossing outputs/t01-optimal: crossing_judge answered 'total time:  judge 18 calculated 17' with status 1, "
-      "expected 'total time:  judge 17 submission 18' with status 1"}},
+     {"FAIL crossing outputs/slowest_pair_trip-claim: crossing_judge answered 'total time:  judge 15 calculated 14' "
+      "with status 1, expected 'total time:  judge 14 submission 15' with status 1"}},
     {"validator_accepts_everything", "ttt_validate", "cat >/dev/null; exit 42", "ttt",
      {"FAIL ttt invalid/cell-not-a-mark: ttt_validate ended with status 42 (43 expected)"}},
     {"refusal_becomes_success", "walk_count", "\"$REAL/walk_count\"; exit 0", "walk",
