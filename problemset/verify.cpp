@@ -365,9 +365,11 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
     s.input_file = t.in;
     s.timeout = limit * time_limit_to_tle + 1;
     plan(s, [this, &p, verdict, name, k, limit, t, rejected](const RunResult &r) {
-        // Well past the limit, as a judging system's second, doubled limit sees it too.
+        // Well past the limit, as a judging system's second, doubled limit sees it too. A slow
+        // submission is judged at that doubled limit, as the verifier judges it: a run between
+        // the limit and twice it goes on to the next test.
         if (r.timed_out || r.cpu > limit * time_limit_to_tle) return rejected("past the limit");
-        if (r.cpu > limit) return rejected("between the limit and twice it");
+        if (r.cpu > limit && verdict != "time_limit_exceeded") return rejected("between the limit and twice it");
         if (r.status != 0 || r.signal || r.flooded) return rejected("crash");
         if (p.output_validator.empty()) {
             if (r.out != read_file(t.ans)) return rejected("wrong answer");
