@@ -395,7 +395,27 @@ void Verifier::check_time_limit(const Problem &p) {
             where = s.tool + " on " + s.test;
         }
     check("time-limit", p.time_limit > 0, "problem.yaml states no time limit");
-    int derived = std::max(1, static_cast<int>(std::ceil(slowest * ac_to_time_limit)));
+    auto derive = [](double cpu) { return std::max(1, static_cast<int>(std::ceil(cpu * ac_to_time_limit))); };
+    if (p.time_limit > 0 && derive(slowest) > p.time_limit) {
+        // Runs timed while every core ran others take longer than alone: before the limit is
+        // called too small, its slowest run is timed again with nothing beside it, best of three.
+        for (auto &s : row_->slowest) {
+            if (s.cpu * ac_to_time_limit <= p.time_limit) continue;
+            RunRequest again = ctx_.request(s.tool);
+            again.input_file = ctx_.package(p) + "/data/" + s.test + ".in";
+            for (int i = 0; i < 3; ++i) {
+                RunResult r = run_process(again);
+                if (r.status == 0 && !r.timed_out) s.cpu = std::min(s.cpu, r.cpu);
+            }
+        }
+        slowest = 0;
+        for (auto &s : row_->slowest)
+            if (s.cpu > slowest) {
+                slowest = s.cpu;
+                where = s.tool + " on " + s.test;
+            }
+    }
+    int derived = derive(slowest);
     char buf[200];
     std::snprintf(buf, sizeof buf, "the limit %ds is below %g times the slowest accepted run (%s, %.3fs): at least %ds",
                   p.time_limit, ac_to_time_limit, where.c_str(), slowest, derived);

@@ -355,6 +355,19 @@ TEST(FixtureProblem, LimitsReachedOnlyAtTheirLowerEndAreListed) {
     EXPECT_NE(v.out.find("BOUND sum pair count: upper end 500 not reached (nearest 2)"), std::string::npos) << v.out;
 }
 
+// A solution that burns a third of a second of CPU on every test outgrows the fixture's 1 s limit:
+// verify times its slowest run again alone before it says so, and then says so.
+TEST(FixtureProblem, TimeLimitBelowFiveTimesTheSlowestRunIsReported) {
+    Fixture set;
+    FakeTools fake("sum_solve", "awk 'BEGIN { for (i = 0; i < 20000000; i++) s += i }'; exec \"$REAL/sum_solve\"");
+    TempDir out;
+    Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path});
+    EXPECT_EQ(v.status, 1) << v;
+    EXPECT_NE(v.out.find("FAIL sum time-limit: the limit 1s is below 5 times the slowest accepted run (sum_solve on "),
+              std::string::npos)
+        << v.out;
+}
+
 // Two solutions that differ on the sums ending in 7: the shrunk input is one small pair.
 TEST(FixtureProblem, StressShrinksAPlantedDifferenceToOnePair) {
     Fixture set;
