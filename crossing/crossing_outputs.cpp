@@ -18,6 +18,12 @@
 //   sign-alone    a '+' and a space before the first crossing's times
 //   negative      first the fastest person as a negative number
 //   past-101      first a person numbered 102           huge-claim    a claim of 30 digits
+//   same-line-three  the claim and the first crossing on one line, and one more number
+//   cr-inside     a carriage return after the first crossing's first character (of two or more)
+//   control-char  a control character at the end of the first crossing
+//   sign-tab      a '+' and a tab before the first crossing's times
+//   line-of-999   the first crossing padded with spaces to 999 characters, the most the judge keeps
+//   line-of-1000  padded to 1000, which the judge calls mangled
 // The layout kinds pass the judge, which reads at most two numbers a line, but not the output
 // validator: a crossing line holds one or two times and nothing else.
 // The verdicts come from a model of the judge given a best time computed here by the exchange
@@ -116,6 +122,8 @@ static Verdict judge(const std::vector<int> &times, long long best, const std::s
         size_t end = output.find('\n', at);
         std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? output.size() : end + 1;
+        // The judge keeps 999 characters of a line; a longer one is mangled.
+        if (line.size() > 999) return {"mangled line: " + line.substr(0, 999), 1};
         size_t p = 0;
         long long a = 0, b = 0;
         if (!read_number(line, p, a)) return {"mangled line: " + line, 1};
@@ -274,6 +282,28 @@ int main(int argc, char **argv) {
         made.push_back({"past-101", join(claim, past), true});
     }
     made.push_back({"huge-claim", join(std::string(30, '9'), moves), true});
+    if (!moves.empty()) {
+        std::vector<std::string> rest(moves.begin() + 1, moves.end());
+        made.push_back({"same-line-three", join(claim + " " + moves[0] + " 1", rest), false});
+        if (moves[0].size() > 1) {  // a return at a line's end is a line end
+            auto cr = moves;
+            cr[0] = std::string(1, cr[0][0]) + "\r" + cr[0].substr(1);
+            made.push_back({"cr-inside", join(claim, cr), false});
+        }
+        auto control = moves;
+        control[0] += "\x01";
+        made.push_back({"control-char", join(claim, control), false});
+        auto sign = moves;
+        sign[0] = "+\t" + sign[0];
+        made.push_back({"sign-tab", join(claim, sign), true});
+    }
+    if (!moves.empty() && moves[0].size() < 999) {
+        for (size_t width : {999, 1000}) {
+            auto padded = moves;
+            padded[0] += std::string(width - padded[0].size(), ' ');
+            made.push_back({width == 999 ? "line-of-999" : "line-of-1000", join(claim, padded), true});
+        }
+    }
 
     for (auto &m : made) {
         Verdict v = judge(times, best, m.output);

@@ -260,7 +260,8 @@ TEST_F(FullRun, OutputValidatorGivesEveryStoredOutputItsVerdict) {
     }
     for (auto kind : {"optimal", "same-line", "claim", "slower", "behind", "move-a", "move-b", "mangled", "layout-word",
                       "layout-three", "signs", "spaced", "crlf", "unended", "blank-line", "blank-after-claim",
-                      "sign-alone", "negative", "past-101", "huge-claim"})
+                      "sign-alone", "negative", "past-101", "huge-claim", "line-of-999", "line-of-1000",
+                      "same-line-three", "cr-inside", "control-char", "sign-tab"})
         EXPECT_GT(seen[kind], 0u) << kind;
 }
 
