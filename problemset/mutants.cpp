@@ -102,7 +102,8 @@ struct Target {
     std::unique_ptr<std::atomic<long>[]> kills;  // per case
     std::vector<double> cost;                    // per case: the original's seconds on it
     std::vector<std::string> messages;           // output validator: the original's message per case
-    std::string original_hash;
+    bool checked = false;                        // the original passed every case
+    std::string original_bin, original_hash;
     std::vector<std::string> bins;     // per mutant: its program, empty when it did not compile
     std::vector<std::string> hashes;
     std::vector<Outcome> outcomes;
@@ -153,6 +154,7 @@ public:
 private:
     void load();
     void prepare(Target &t);
+    void check_original(Target &t, size_t i);
     // Compiles `text` as the target's program in `dir`; the program's path, or "" when it fails.
     std::string compile(const Target &t, const std::string &dir, const std::string &text, std::string *why);
     // "" when the program passes the case, else how it fails.
@@ -269,8 +271,8 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     // The message is part of the verdict: verify holds it to the judge's verdict line.
     std::string message = fs::is_regular_file(said) ? first_line(read_file(said)) : "";
     size_t i = static_cast<size_t>(&c - t.cases->data());
-    if (t.messages.size() < t.cases->size()) {
-        t.messages.push_back(message);
+    if (!t.checked) {  // the original's run: its message is the one to keep
+        t.messages[i] = message;
         return "";
     }
     if (message == t.messages[i]) return "";
@@ -482,7 +484,7 @@ void Analysis::load() {
 }
 
 // The target's mutants, and its original compiled as they are: it must build and pass every
-// case, or the mutants' kills would mean nothing.
+// case (check_original), or the mutants' kills would mean nothing.
 void Analysis::prepare(Target &t) {
     std::string path = t.p->dir + "/" + t.program + ".cpp";
     if (!fs::is_regular_file(path)) throw UsageError("no source " + t.file + " in " + ctx_.source);
@@ -491,20 +493,26 @@ void Analysis::prepare(Target &t) {
     std::map<int, int> on_line;
     for (auto &m : t.mutants) t.nth.push_back(++on_line[m.line]);
     t.kills.reset(new std::atomic<long>[t.cases->size()]());
+    t.cost.assign(t.cases->size(), 0);
+    t.messages.assign(t.cases->size(), "");
     t.bins.assign(t.mutants.size(), "");
     t.hashes.assign(t.mutants.size(), "");
     t.outcomes.assign(t.mutants.size(), Outcome());
-    std::string dir = scratch_ + "/" + t.program + "/original";
     std::string why;
-    std::string bin = compile(t, dir, source, &why);
-    if (bin.empty()) throw UsageError(t.file + " does not compile: " + why);
-    t.original_hash = hash_of(read_file(bin));
-    for (auto &c : *t.cases) {
-        auto begin = std::chrono::steady_clock::now();
-        std::string f = fails(t, bin, dir, c);
-        if (!f.empty()) throw UsageError(t.file + ", built as its mutants are, fails " + c.name + ": " + f);
-        t.cost.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    }
+    t.original_bin = compile(t, scratch_ + "/" + t.program + "/original", source, &why);
+    if (t.original_bin.empty()) throw UsageError(t.file + " does not compile: " + why);
+    t.original_hash = hash_of(read_file(t.original_bin));
+}
+
+// The original on case i, in a folder of the case's own so that the cases run side by side.
+void Analysis::check_original(Target &t, size_t i) {
+    const Case &c = (*t.cases)[i];
+    std::string dir = scratch_ + "/" + t.program + "/original-" + std::to_string(i);
+    make_dirs(dir);
+    auto begin = std::chrono::steady_clock::now();
+    std::string f = fails(t, t.original_bin, dir, c);
+    if (!f.empty()) throw UsageError(t.file + ", built as its mutants are, fails " + c.name + ": " + f);
+    t.cost[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
 std::string Analysis::replay_command(const std::string &id) const {
@@ -585,6 +593,13 @@ int Analysis::run() {
     scratch_ = aside(ctx_.opt.out + "/.mutants");
     load();
     parallel_for(targets_.size(), ctx_.opt.jobs, [&](size_t i) { prepare(targets_[i]); }, ctx_.opt.progress, "originals");
+    // Every case of every original at once: one slow original does not hold the others up.
+    std::vector<std::pair<size_t, size_t>> originals;
+    for (size_t i = 0; i < targets_.size(); ++i)
+        for (size_t c = 0; c < targets_[i].cases->size(); ++c) originals.push_back({i, c});
+    parallel_for(originals.size(), ctx_.opt.jobs, [&](size_t k) { check_original(targets_[originals[k].first], originals[k].second); },
+                 ctx_.opt.progress, "originals on their cases");
+    for (auto &t : targets_) t.checked = true;
 
     // Every mutant built once; mutants of one source that make the same program share its runs.
     std::vector<std::pair<size_t, size_t>> all;
@@ -640,6 +655,8 @@ int Analysis::replay(const std::string &id) {
         if (x.file == file) t = &x;
     if (!t) throw UsageError("no solution, judge or output validator " + file + " among the problems");
     prepare(*t);
+    for (size_t i = 0; i < t->cases->size(); ++i) check_original(*t, i);
+    t->checked = true;
     size_t m = t->mutants.size();
     for (size_t i = 0; i < t->mutants.size(); ++i)
         if (t->mutants[i].line == line && t->nth[i] == nth) m = i;
