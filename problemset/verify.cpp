@@ -389,11 +389,15 @@ void Verifier::check_time_limit(const Problem &p) {
     row_->time_limit = p.time_limit;
     double slowest = 0;
     std::string where;
-    for (auto &s : row_->slowest)
-        if (s.cpu > slowest) {
-            slowest = s.cpu;
-            where = s.tool + " on " + s.test;
-        }
+    auto find_slowest = [&] {
+        slowest = 0;
+        for (auto &s : row_->slowest)
+            if (s.cpu > slowest) {
+                slowest = s.cpu;
+                where = s.tool + " on " + s.test;
+            }
+    };
+    find_slowest();
     check("time-limit", p.time_limit > 0, "problem.yaml states no time limit");
     auto derive = [](double cpu) { return std::max(1, static_cast<int>(std::ceil(cpu * ac_to_time_limit))); };
     if (p.time_limit > 0 && derive(slowest) > p.time_limit) {
@@ -408,12 +412,7 @@ void Verifier::check_time_limit(const Problem &p) {
                 if (r.status == 0 && !r.timed_out) s.cpu = std::min(s.cpu, r.cpu);
             }
         }
-        slowest = 0;
-        for (auto &s : row_->slowest)
-            if (s.cpu > slowest) {
-                slowest = s.cpu;
-                where = s.tool + " on " + s.test;
-            }
+        find_slowest();
     }
     int derived = derive(slowest);
     char buf[200];

@@ -289,7 +289,8 @@ const Fault faults[] = {
     {"second_solution_bad_status", "fact_scan", "\"$REAL/fact_scan\"; exit 3", "fact",
      {"FAIL fact secret/every-year: ", "fact_scan with status 3"}},
     {"judge_accepts_everything", "crossing_judge", "cat >/dev/null; echo 'correct submission; time is 17'", "crossing",
-     {"FAIL crossing outputs/t01-claim: crossing_judge answered 'correct submission; time is 17' with status 0"}},
+     {"FAIL crossing outputs/slowest_pair_trip-behind: crossing_judge answered 'correct submission; time is 17' with "
+      "status 0"}},
     {"solution_claims_a_worse_time", "crossing_solve", "\"$REAL/crossing_solve\" | awk 'NR == 1 { $0 = $0 + 1 } 1'", "crossing",
      {"FAIL crossing outputs/slowest_pair_trip-claim: crossing_judge answered 'total time:  judge 15 calculated 14' "
       "with status 1, expected 'total time:  judge 14 submission 15' with status 1"}},
