@@ -43,6 +43,5 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < times.size(); ++i) s += (i ? " " : "") + std::to_string(times[i]);
     if (!times.empty()) s += "\n";
     std::fwrite(s.data(), 1, s.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(TOOL, "cannot write the input");
-    return 0;
+    return generator_done(TOOL);
 }

@@ -10,8 +10,9 @@
 // Layout: line 1 holds the claimed time, optionally followed by the first crossing; every other
 // line holds one crossing, one or two times. A number is an optional sign and decimal digits;
 // spaces and tabs separate numbers, any run of them is free, "\r\n" counts as a line end, the
-// last line end may be missing. The judge reads at most two numbers a line and ignores the rest, so anything else is a
-// fault ("line 3: ..."). Ranges, empty crossing lines and lines too long stay the judge's to judge.
+// last line end may be missing. The judge reads at most two numbers a line and ignores the
+// rest, so anything else is a fault ("line 3: ..."). Ranges, empty crossing lines and lines too
+// long stay the judge's to judge.
 // The first fault in reading order wins: the judge replays the output only up to the end of the
 // first faulty line; if it rejects a line there, its own verdict stands, else the fault is the
 // verdict. Cost: one pass over the output, which is read no further than that line.

@@ -26,5 +26,5 @@ int main(int argc, char **argv) {
         generator_refuse(tool, "usage: fact_cases every-year | random --seed TEXT --count N");
     }
     std::printf("0\n");
-    return 0;
+    return generator_done(tool);
 }

@@ -43,11 +43,18 @@ private:
     std::exit(2);
 }
 
-// A whole-number argument in lo..hi.
+// The end of a generator's run: status 0 only when all it wrote reached its standard output.
+inline int generator_done(const char *tool) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(tool, "cannot write its output");
+    return 0;
+}
+
+// A whole-number argument in lo..hi: digits with an optional '-', nothing around them.
 inline long long generator_number(const char *tool, const char *what, const char *text, long long lo, long long hi) {
     char *end = nullptr;
+    const char *digits = text[0] == '-' ? text + 1 : text;
     long long v = std::strtoll(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
+    if (*digits < '0' || *digits > '9' || *end || v < lo || v > hi)
         generator_refuse(tool, std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
                                    std::to_string(hi) + ", not '" + text + "'");
     return v;

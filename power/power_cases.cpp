@@ -80,5 +80,5 @@ int main(int argc, char **argv) {
                                " | mixed --seed TEXT --count C");
     }
     std::printf("0\n");
-    return 0;
+    return generator_done(tool);
 }

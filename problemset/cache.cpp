@@ -117,6 +117,8 @@ std::string RunCache::key(const RunRequest &req, const std::string &produced) {
         programs_[req.path] = program;
     }
     h.add(program);
+    for (auto &p : req.starts) h.add("starts " + file_hash(p));
+    for (auto &e : req.env) h.add("env " + e);
     h.add(req.argv0);
     // A file argument counts by its content, a folder not at all: scratch paths differ each run.
     for (auto &a : req.args) {

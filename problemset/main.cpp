@@ -180,6 +180,16 @@ Context parse(int argc, char **argv) {
         for (fs::path up = out; !up.empty() && up != up.root_path(); up = up.parent_path())
             if (fs::is_regular_file(up / "problem.yaml"))
                 throw UsageError("output folder " + o.out + " is inside the package " + up.string());
+        // A package replaces the folder of its name: that must never be a problem's own source.
+        auto holds = [](const std::string &folder, const std::string &path) {
+            return path == folder || path.rfind(folder + "/", 0) == 0;
+        };
+        auto real = [](const std::string &path) { return fs::weakly_canonical(path).string(); };
+        for (auto &p : ctx.problems) {
+            std::string package = real(out + "/" + p.name);
+            if (holds(package, real(p.dir)) || holds(package, real(ctx.source)))
+                throw UsageError("output folder " + o.out + " would replace the problem folder " + p.dir);
+        }
         std::error_code ec;
         fs::create_directories(out, ec);
         if (ec || !fs::is_directory(out) || access(out.c_str(), W_OK | X_OK) != 0)

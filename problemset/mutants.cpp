@@ -116,27 +116,15 @@ struct ProblemData {
     std::vector<Case> tests, judged;
     std::string judge_dir;  // the judge's data files of every test, by their names
     std::once_flag stress_once;
+    std::mutex originals_mu;
+    std::map<std::string, RunResult> originals;  // program NUL input -> the original's run
     std::vector<std::pair<uint64_t, std::string>> stress;  // seed, input
 };
-
-uint64_t mix(uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
 
 std::string hash_of(const std::string &bytes) {
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
     return buf;
-}
-
-std::vector<std::string> words(const std::string &s) {
-    std::istringstream in(s);
-    std::vector<std::string> w;
-    for (std::string x; in >> x;) w.push_back(x);
-    return w;
 }
 
 double limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
@@ -162,6 +150,7 @@ private:
     Outcome judge(Target &t, size_t m, bool verbose);
     Outcome decide_survivor(Target &t, size_t m, bool verbose);
     RunResult run_solution(const Target &t, const std::string &bin, const std::string &input) const;
+    RunResult original_on(const Target &t, const std::string &input) const;
     bool tells_apart(const Target &t, const std::string &bin, const std::string &dir, const std::string &input,
                      std::string *difference);
     std::string replay_command(const std::string &id) const;
@@ -178,12 +167,12 @@ std::string Analysis::compile(const Target &t, const std::string &dir, const std
     write_atomic(dir + "/" + t.program + ".cpp", text);
     RunRequest r;
     r.path = PROBLEMSET_CXX;
-    r.args = words(PROBLEMSET_CXX_FLAGS);
+    r.args = tokens_of(PROBLEMSET_CXX_FLAGS);
     // Relative names, so that every build of a source sees the same __FILE__.
     for (const char *a : {"-w", "-I", PROBLEMSET_INCLUDE_DIR, "-o"}) r.args.push_back(a);
     r.args.push_back(t.program);
     r.args.push_back(t.program + ".cpp");
-    for (auto &w : words(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
+    for (auto &w : tokens_of(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
     r.cwd = dir;
     r.timeout = ctx_.opt.timeout;
     RunResult c = run_process(r);
@@ -245,6 +234,7 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
         make_dirs(dir + "/feedback");
         RunRequest v;
         v.path = ctx_.tool(p.output_validator);
+        v.env = {"TMPDIR=" + dir};  // what a killed validator leaves goes with the scratch folder
         v.args = {c.in, c.ans, dir + "/feedback"};
         v.input_file = dir + "/out";
         v.timeout = ctx_.opt.timeout;
@@ -264,6 +254,7 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     std::string said = dir + "/feedback/judgemessage.txt";
     fs::remove(said);
     r.args = {c.in, c.ans, dir + "/feedback"};
+    r.env = {"TMPDIR=" + dir};
     r.input_file = c.out;
     RunResult v = run_process(r);
     if (v.status != c.validator_status)
@@ -279,11 +270,24 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     return "said '" + shorten(message) + "' where the original says '" + shorten(t.messages[i]) + "'";
 }
 
+// The original built as its mutants are, run as they are, once per input.
+RunResult Analysis::original_on(const Target &t, const std::string &input) const {
+    std::string key = t.program + '\0' + input;
+    {
+        std::lock_guard<std::mutex> lock(t.data->originals_mu);
+        auto it = t.data->originals.find(key);
+        if (it != t.data->originals.end()) return it->second;
+    }
+    RunResult r = run_solution(t, t.original_bin, input);
+    std::lock_guard<std::mutex> lock(t.data->originals_mu);
+    return t.data->originals.emplace(key, r).first->second;
+}
+
 // The original and the mutant on one input: true when their outputs or ends differ.
 bool Analysis::tells_apart(const Target &t, const std::string &bin, const std::string &dir, const std::string &input,
                            std::string *difference) {
     const Problem &p = *t.p;
-    RunResult o = ctx_.run(ctx_.request(t.program, input)).result;
+    RunResult o = original_on(t, input);
     RunResult m = run_solution(t, bin, input);
     std::string d;
     if (o.ending() != m.ending()) d = "the original ended with " + o.ending() + ", the mutant with " + m.ending();
@@ -294,6 +298,7 @@ bool Analysis::tells_apart(const Target &t, const std::string &bin, const std::s
         write_atomic(dir + "/stress.out", m.out);
         make_dirs(dir + "/feedback");
         RunRequest v = ctx_.request(p.output_validator, "", {dir + "/stress.in", dir + "/stress.ans", dir + "/feedback"});
+        v.env = {"TMPDIR=" + dir};
         v.input_file = dir + "/stress.out";
         RunResult vr = run_process(v);
         if (vr.status != 42) d = p.output_validator + " rejects the mutant's output: " + vr.ending();
@@ -445,8 +450,6 @@ void Analysis::load() {
         if (!p.judge.program.empty()) {
             pd->judge_dir = scratch_ + "/judge-" + p.name;
             make_dirs(pd->judge_dir);
-            std::set<std::string> tests;
-            for (auto &c : pd->judged) tests.insert(c.test);
             for (auto &c : pd->judged)
                 for (auto &f : p.judge.files) {
                     std::string path = pd->judge_dir + "/" + judge_name(f.first, c.test);

@@ -33,6 +33,12 @@ std::vector<std::string> Problem::programs() const {
 
 namespace {
 
+// A name pattern with a test's name in place of each {name}, to check it as a file name.
+std::string with_name(std::string pattern) {
+    for (size_t at; (at = pattern.find("{name}")) != std::string::npos;) pattern.replace(at, 6, "x");
+    return pattern;
+}
+
 // Reads one YAML file of a problem, with every refusal naming the file and the line.
 class Reader {
 public:
@@ -178,12 +184,14 @@ void read_plan(Problem &p) {
             for (auto kv : j["files"]) {
                 std::string what = r.text(kv.second, "judge file");
                 if (what != "input" && what != "answer") r.fail(kv.second, "a judge file is the input or the answer");
-                p.judge.files[kv.first.as<std::string>()] = what;
+                std::string name = r.text(kv.first, "judge file name");
+                // Each test has its own file, inside the judge's folder.
+                if (name.find("{name}") == std::string::npos || !plain_name(with_name(name)))
+                    r.fail(kv.first, "a judge file name is a plain file name holding {name}");
+                p.judge.files[name] = what;
             }
         }
-        std::string plain = p.judge.run_as;
-        for (size_t at; (at = plain.find("{name}")) != std::string::npos;) plain.replace(at, 6, "x");
-        if (!plain_name(plain)) r.fail(j["run_as"], "run_as must be a plain file name");
+        if (!plain_name(with_name(p.judge.run_as))) r.fail(j["run_as"], "run_as must be a plain file name");
     }
     if (auto o = root["outputs"]) {
         r.keys(o, {"generate"}, "outputs");
@@ -334,8 +342,11 @@ void read_meta(Problem &p) {
     }
     fs::path st = fs::path(p.dir) / "statement";
     if (fs::is_directory(st))
-        for (auto &e : fs::recursive_directory_iterator(st))
+        for (auto &e : fs::recursive_directory_iterator(st)) {
+            // Copied into packages by content: a link could bring in any file of the machine.
+            if (e.is_symlink()) throw PlanError(p.name + ": statement/" + fs::relative(e.path(), st).string() + " is a link");
             if (e.is_regular_file()) p.statements.push_back(fs::relative(e.path(), st).string());
+        }
     std::sort(p.statements.begin(), p.statements.end());
     if (p.statements.empty()) throw PlanError(p.name + ": statement/ holds no statement");
 }
@@ -391,9 +402,16 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
         p.name = name;
         p.dir = (fs::path(tree) / name).string();
         if (!fs::is_directory(p.dir)) throw PlanError("problems.yaml: " + name + " is not a folder of the tree");
-        read_plan(p);
-        read_meta(p);
-        find_submissions(p);
+        // A YAML node of the wrong shape or an unreadable folder is a fault of the folder too.
+        try {
+            read_plan(p);
+            read_meta(p);
+            find_submissions(p);
+        } catch (const YAML::Exception &e) {
+            throw PlanError(name + ": line " + std::to_string(e.mark.line + 1) + ": " + e.msg);
+        } catch (const fs::filesystem_error &e) {
+            throw PlanError(name + ": " + e.what());
+        }
         set.push_back(std::move(p));
     }
     return set;

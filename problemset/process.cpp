@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +62,15 @@ RunResult run_process(const RunRequest &job) {
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
     if (!job.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, job.cwd.c_str());
     pid_t pid = -1;
-    int failed = posix_spawn(&pid, job.path.c_str(), &fa, &attr, argv.data(), environ);
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e) {
+        bool replaced = false;
+        for (auto &x : job.env) replaced |= x.compare(0, x.find('=') + 1, *e, 0, x.find('=') + 1) == 0;
+        if (!replaced) env.push_back(*e);
+    }
+    for (auto &x : job.env) env.push_back(const_cast<char *>(x.c_str()));
+    env.push_back(nullptr);
+    int failed = posix_spawn(&pid, job.path.c_str(), &fa, &attr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     if (file_in >= 0) close(file_in);
@@ -90,6 +100,7 @@ RunResult run_process(const RunRequest &job) {
     while (outs[0] >= 0 || outs[1] >= 0) {
         pollfd fds[3] = {{outs[0], POLLIN, 0}, {outs[1], POLLIN, 0}, {to_child, POLLOUT, 0}};
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        left = std::min<long long>(left, 1 << 30);  // poll takes an int
         if (left <= 0) {
             r.timed_out = true;
             kill(-pid, SIGKILL);
@@ -131,8 +142,25 @@ RunResult run_process(const RunRequest &job) {
     if (to_child >= 0) close(to_child);
     for (int fd : outs)
         if (fd >= 0) close(fd);
+    // Its output may end long before it does: the deadline holds for the wait too.
     int ws = 0;
     rusage ru{};
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0 && !r.timed_out && !r.flooded) {
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd f = {pidfd, POLLIN, 0};
+            int ready = left > 0 ? poll(&f, 1, static_cast<int>(std::min<long long>(left, 1 << 30))) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) {
+                r.timed_out = true;
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
+            }
+            break;
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
     while (wait4(pid, &ws, 0, &ru) < 0 && errno == EINTR) {
     }
     r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;

@@ -12,6 +12,8 @@ struct RunRequest {
     std::string cwd;                // working folder; default: ours
     std::string input;              // standard input, unless input_file is set
     std::string input_file;         // read standard input from this file
+    std::vector<std::string> starts;  // programs it starts itself: kept results count their bytes
+    std::vector<std::string> env;     // NAME=VALUE set for it on top of ours
     double timeout = 120;           // seconds of wall time before the child is killed
     size_t max_output = size_t(256) << 20;  // bytes of stdout or stderr before it is killed
 };

@@ -12,9 +12,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-namespace {
-
-// splitmix64's finaliser: a round's seed from the run's seed, the same on every platform.
 uint64_t mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -28,6 +25,8 @@ std::vector<std::string> tokens_of(const std::string &line) {
     for (std::string w; in >> w;) t.push_back(w);
     return t;
 }
+
+namespace {
 
 bool integer(const std::string &t, long long &v) {
     if (t.empty() || t.size() > 18) return false;

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+// splitmix64's finaliser: a round's seed from the run's seed, the same on every platform.
+uint64_t mix(uint64_t x);
+// The blank-separated words of a text.
+std::vector<std::string> tokens_of(const std::string &text);
 // The plan's stress command with its seed and case count put in.
 std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count);
 

@@ -159,6 +159,12 @@ void Verifier::validate_output(const Problem &p, const std::string &in, const st
     std::string feedback = scratch("feedback");
     RunRequest r = ctx_.request(p.output_validator, "", {in, ans, feedback});
     r.input_file = out_file;
+    // It may start other programs of the folder that it is built from (crossing's, the judge).
+    for (auto &f : p.output_validator_files) {
+        std::string stem = fs::path(f).stem().string();
+        if (fs::path(f).extension() == ".cpp" && stem != p.output_validator && file_exists(ctx_.tool(stem)))
+            r.starts.push_back(ctx_.tool(stem));
+    }
     plan(r, [then, feedback](const RunResult &res) {
         std::string message;
         if (fs::is_regular_file(feedback + "/judgemessage.txt")) message = first_line(read_file(feedback + "/judgemessage.txt"));
@@ -185,8 +191,8 @@ void Verifier::check_tests(const Problem &p) {
                 (*rows)[ti][si] = r;
                 const std::string &tool = p.solutions[si];
                 Slowest &slow = row_->slowest[si];
-                if (r.cpu > slow.cpu) slow = {tool, t.id, r.cpu};
                 bool ended = r.status == 0 && !r.timed_out && !r.flooded;
+                if (ended && r.cpu > slow.cpu) slow = {tool, t.id, r.cpu};  // a failed run is its own fault
                 check(t.id, ended, tool + " ended with " + why(r));
                 if (si == 0 && ended && p.output_validator.empty()) {
                     std::string d = first_difference(read_file(t.ans), r.out, ".ans", tool);

@@ -83,5 +83,5 @@ int main(int argc, char **argv) {
     }
     if (print == "largest") std::fputs(text(largest_case(rng)).c_str(), stdout);
     std::printf("0\n");
-    return 0;
+    return generator_done(tool);
 }

@@ -41,5 +41,5 @@ int main(int argc, char **argv) {
         for (auto &v : x) v = rng.range(0, 1000000000);
         std::printf("1\n%s", case_text(1000000000, x).c_str());
     }
-    return 0;
+    return generator_done(tool);
 }

@@ -357,7 +357,7 @@ TEST(FixtureProblem, LimitsReachedOnlyAtTheirLowerEndAreListed) {
     EXPECT_NE(v.out.find("BOUND sum pair count: upper end 500 not reached (nearest 2)"), std::string::npos) << v.out;
 }
 
-// A solution that burns a third of a second of CPU on every test outgrows the fixture's 1 s limit:
+// A solution that burns over half a second of CPU on every test outgrows the fixture's 1 s limit:
 // verify times its slowest run again alone before it says so, and then says so.
 TEST(FixtureProblem, TimeLimitBelowFiveTimesTheSlowestRunIsReported) {
     Fixture set;
@@ -430,6 +430,10 @@ const BrokenPlan broken_plans[] = {
      "sum/plan.yaml: line 3: generator 'ls' is not a program of the folder"},
     {"generator_exits_non_zero", "--count, \"500\"", "--count, \"0\"", nullptr, nullptr,
      "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 0 ended with status 2"},
+    {"key_not_text", "generators:", "[a]: 1\ngenerators:", nullptr, nullptr, "sum: line 3: "},
+    {"judge_file_outside_its_folder", "generators:",
+     "judge: {program: sum_other, run_as: \"{name}.run\", files: {\"../{name}.dat\": input}}\ngenerators:", nullptr, nullptr,
+     "sum/plan.yaml: line 3: a judge file name is a plain file name holding {name}"},
     {"generator_killed", "", "", "sum_gen", "kill -9 $$", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with signal 9"},
     {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with timed out"},
 };
@@ -641,6 +645,8 @@ const BadUse bad_uses[] = {
     {"tools_folder_without_tools", {"build", "--tools", "/tmp"}, "has no tool"},
     {"unwritable_output", {"build", "--out", "/proc/problemset-out"}, "output folder /proc/problemset-out cannot be written"},
     {"output_inside_a_package", {"build", "--out", FIXTURE_DIR "/sum/out"}, "is inside the package"},
+    {"output_over_the_problem_folders", {"build", "--source", FIXTURE_DIR, "--out", FIXTURE_DIR},
+     "output folder " FIXTURE_DIR " would replace the problem folder " FIXTURE_DIR "/sum"},
     {"unknown_problem", {"build", "--problems", "chess"}, "unknown problem 'chess'"},
     {"unknown_format", {"build", "--format", "2023-07"}, "unknown --format '2023-07'"},
     {"zero_jobs", {"verify", "--jobs", "0"}, "--jobs wants a number"},

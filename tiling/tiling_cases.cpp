@@ -27,6 +27,5 @@ int main(int argc, char **argv) {
     } else {
         generator_refuse(TOOL, "usage: tiling_cases range --from A --to B --step S | random --seed TEXT --count N");
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(TOOL, "cannot write the values");
-    return 0;
+    return generator_done(TOOL);
 }

@@ -72,6 +72,5 @@ int main(int argc, char **argv) {
         generator_refuse(TOOL, "usage: ttt_cases all | ttt_cases random --seed TEXT --count N");
     }
     print_boards(boards);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(TOOL, "cannot write the board text");
-    return 0;
+    return generator_done(TOOL);
 }

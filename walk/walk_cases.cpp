@@ -99,6 +99,5 @@ int main(int argc, char **argv) {
                                "random --seed TEXT --count C");
     }
     std::printf("0\n");
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) generator_refuse(TOOL, "cannot write the graphs");
-    return 0;
+    return generator_done(TOOL);
 }
