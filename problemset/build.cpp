@@ -179,11 +179,18 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
             else if (m.test->optional) ++left_out;
         }
         std::string work = ctx.work(p), fresh_work = aside(work);
-        OutputCases outputs = write_work(ctx, p, kept, fresh_work);
         std::string final = ctx.package(p), fresh = aside(final);
-        PackageContent content{&kept, &outputs, {}};
-        for (size_t i = 0; i < p.invalid.size(); ++i) content.invalid.push_back({p.invalid[i].name, invalid[pi][i]});
-        for (auto &missing : write_package(ctx, p, ctx.opt.format, content, fresh)) complain(p.name + ": " + missing);
+        try {
+            OutputCases outputs = write_work(ctx, p, kept, fresh_work);
+            PackageContent content{&kept, &outputs, {}};
+            for (size_t i = 0; i < p.invalid.size(); ++i) content.invalid.push_back({p.invalid[i].name, invalid[pi][i]});
+            for (auto &missing : write_package(ctx, p, ctx.opt.format, content, fresh)) complain(p.name + ": " + missing);
+        } catch (...) {  // the old package and work folder stay; the half-written ones go
+            std::error_code ec;
+            fs::remove_all(fresh_work, ec);
+            fs::remove_all(fresh, ec);
+            throw;
+        }
         replace_folder(fresh_work, work);
         replace_folder(fresh, final);
         size_t samples = 0;
