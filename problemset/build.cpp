@@ -1,8 +1,10 @@
 // `problemset build`: every problem's tests from its plan, their answers from the first
 // solution, and the package around them; the judge's own files go to a working folder.
 #include "commands.h"
+#include "judging.h"
 #include "package.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -74,73 +76,91 @@ std::vector<Made> make_inputs(const Context &ctx, const Problem &p) {
 
 namespace {
 
-// The judge's data files of every test and the contestant outputs the plan's command makes,
-// with the verdicts they must get: all that verify needs beyond the package.
-OutputCases write_work(const Context &ctx, const Problem &p, const std::vector<Made> &tests, const std::string &dir) {
+// The contestant outputs that the plan's command makes of every test, with the verdicts they
+// must get; made in `scratch`, which is left empty.
+OutputCases make_outputs(const Context &ctx, const Problem &p, const std::vector<Made> &tests, const std::string &scratch) {
     OutputCases cases;
-    if (!p.judge.program.empty()) {
-        make_dirs(dir + "/judge");
-        for (auto &m : tests)
-            for (auto &f : p.judge.files)
-                write_atomic(dir + "/judge/" + judge_name(f.first, m.test->name),
-                             f.second == "input" ? m.input : m.first.out);
-    }
     if (p.outputs.empty()) return cases;
-    make_dirs(dir + "/outputs");
-    std::vector<std::vector<OutputCase>> per(tests.size());
+    std::vector<OutputCases> per(tests.size());
     parallel_for(tests.size(), ctx.opt.jobs, [&](size_t i) {
         const Made &m = tests[i];
-        std::string scratch = dir + "/made-" + m.test->name;
-        make_dirs(scratch);
-        write_atomic(scratch + "/in", m.input);
-        write_atomic(scratch + "/ans", m.first.out);
-        std::string kinds = scratch + "/kinds";
+        std::string dir = scratch + "/made-" + m.test->name;
+        make_dirs(dir);
+        write_atomic(dir + "/in", m.input);
+        write_atomic(dir + "/ans", m.first.out);
+        std::string kinds = dir + "/kinds";
         make_dirs(kinds);
         std::vector<std::string> args(p.outputs.begin() + 1, p.outputs.end());
-        args.insert(args.end(), {scratch + "/in", scratch + "/ans", kinds});
+        args.insert(args.end(), {dir + "/in", dir + "/ans", kinds});
         RunResult r = ctx.run(ctx.request(p.outputs[0], "", args), kinds).result;
-        if (r.status != 0)
-            throw PlanError(p.name + "/" + p.plan_file + ": " + show_command(p.outputs) + " on " + m.test->name +
-                            " ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
+        auto refuse = [&](const std::string &what) {
+            throw PlanError(p.name + "/" + p.plan_file + ": " + show_command(p.outputs) + " on " + m.test->name + " " + what);
+        };
+        if (r.status != 0) refuse("ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
         for (auto &e : fs::directory_iterator(kinds)) {
             if (e.path().extension() != ".out") continue;
             std::string kind = e.path().stem().string();
             std::string expect = kinds + "/" + kind + ".expect";
-            if (!plain_name(kind) || !fs::is_regular_file(expect))
-                throw PlanError(p.name + "/" + p.plan_file + ": " + show_command(p.outputs) + " wrote " + kind +
-                                ".out without a plain name or its .expect");
+            if (!plain_name(kind) || !fs::is_regular_file(fs::symlink_status(expect)))
+                refuse("wrote " + shorten(kind) + ".out without a plain name or its .expect");
             OutputCase c;
             c.name = m.test->name + "-" + kind;
             c.input = m.input;
             c.answer = m.first.out;
             c.output = read_file(e.path().string());
-            auto lines = split_lines(read_file(expect));
-            if (lines.size() < 3)
-                throw PlanError(p.name + "/" + p.plan_file + ": " + kind + ".expect of " + m.test->name +
-                                " lacks its three lines");
-            c.verdict = lines[0];
-            c.judge_status = std::atoi(lines[1].c_str());
-            c.validator_status = std::atoi(lines[2].c_str());
+            StoredOutput o;
+            std::string fault = read_expect(read_file(expect), o);
+            if (!fault.empty()) refuse("wrote " + kind + " whose " + fault.substr(4));
+            c.verdict = o.verdict;
+            c.judge_status = o.judge_status;
+            c.validator_status = o.validator_status;
             per[i].push_back(c);
         }
-        fs::remove_all(scratch);
+        fs::remove_all(dir);
     }, false, "");
     for (auto &v : per) {
         std::sort(v.begin(), v.end(), [](const OutputCase &a, const OutputCase &b) { return a.name < b.name; });
-        for (auto &c : v) {
-            std::string stem = dir + "/outputs/" + c.name;
-            write_atomic(stem + ".ans", c.answer);
-            write_atomic(stem + ".out", c.output);
-            write_atomic(stem + ".expect", c.verdict + "\n" + std::to_string(c.judge_status) + "\n" +
-                                               std::to_string(c.validator_status) + "\n");
-            write_atomic(stem + ".in", c.input);  // last: a case is complete once its input is there
-            cases.push_back(c);
-        }
+        cases.insert(cases.end(), v.begin(), v.end());
     }
     return cases;
 }
 
 }  // namespace
+
+std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const Problem *> &problems, Format f,
+                                   const std::string &scratch) {
+    // Every input first, so that a bad plan is refused before anything is written.
+    std::vector<std::vector<Made>> all;
+    for (auto *p : problems) all.push_back(make_inputs(ctx, *p));
+    std::vector<std::pair<size_t, size_t>> index;
+    for (size_t pi = 0; pi < all.size(); ++pi)
+        for (size_t i = 0; i < all[pi].size(); ++i) index.push_back({pi, i});
+    parallel_for(index.size(), ctx.opt.jobs, [&](size_t k) {
+        Made &m = all[index[k].first][index[k].second];
+        m.first = ctx.run(ctx.request(problems[index[k].first]->first(), m.input)).result;
+    }, ctx.opt.progress, "build");
+    std::vector<Planned> planned(problems.size());
+    for (size_t pi = 0; pi < problems.size(); ++pi) {
+        const Problem &p = *problems[pi];
+        Planned &out = planned[pi];
+        out.problem = &p;
+        for (auto &inv : p.invalid)
+            out.invalid.push_back({inv.name, inv.edits.empty() ? input_of(ctx, p, inv.source, inv.line) : invalid_input(p, inv, all[pi])});
+        for (auto &m : all[pi]) {
+            bool ok = m.first.status == 0 && !m.first.timed_out && !m.first.flooded;
+            if (!ok && !m.test->optional)
+                out.failures.push_back(m.test->group + "/" + m.test->name + ": " + p.first() + " ended with " +
+                                       m.first.ending() + (m.first.err.empty() ? "" : ": " + shorten(first_line(m.first.err))));
+            if (ok) out.tests.push_back(m);
+            else if (m.test->optional) ++out.left_out;
+        }
+        out.outputs = make_outputs(ctx, p, out.tests, scratch);
+        PackageContent content{&out.tests, &out.outputs, out.invalid};
+        out.package = package_files(ctx, p, f, content, &out.missing);
+        out.work = work_files(p, out.tests, out.outputs);
+    }
+    return planned;
+}
 
 int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
                    std::map<std::string, std::vector<Made>> *out_made) {
@@ -150,41 +170,25 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
         std::fprintf(stderr, "problemset: %s\n", what.c_str());
         ++failures;
     };
-    // Every input first, so that a bad plan is refused before anything is written.
-    std::vector<std::vector<Made>> all;
-    std::vector<std::vector<std::string>> invalid(problems.size());
-    for (size_t pi = 0; pi < problems.size(); ++pi) all.push_back(make_inputs(ctx, *problems[pi]));
-    std::vector<std::pair<size_t, size_t>> index;
-    for (size_t pi = 0; pi < all.size(); ++pi)
-        for (size_t i = 0; i < all[pi].size(); ++i) index.push_back({pi, i});
-    parallel_for(index.size(), ctx.opt.jobs, [&](size_t k) {
-        Made &m = all[index[k].first][index[k].second];
-        m.first = ctx.run(ctx.request(problems[index[k].first]->first(), m.input)).result;
-    }, ctx.opt.progress, "build");
-    for (size_t pi = 0; pi < problems.size(); ++pi)
-        for (auto &inv : problems[pi]->invalid)
-            invalid[pi].push_back(inv.edits.empty() ? input_of(ctx, *problems[pi], inv.source, inv.line)
-                                                    : invalid_input(*problems[pi], inv, all[pi]));
-
-    for (size_t pi = 0; pi < problems.size(); ++pi) {
-        const Problem &p = *problems[pi];
-        std::vector<Made> kept;
-        size_t left_out = 0;
-        for (auto &m : all[pi]) {
-            bool ok = m.first.status == 0 && !m.first.timed_out && !m.first.flooded;
-            if (!ok && !m.test->optional)
-                complain(p.name + " " + m.test->group + "/" + m.test->name + ": " + p.first() + " ended with " +
-                         m.first.ending() + (m.first.err.empty() ? "" : ": " + shorten(first_line(m.first.err))));
-            if (ok) kept.push_back(m);
-            else if (m.test->optional) ++left_out;
-        }
+    std::string scratch = aside(ctx.opt.out + "/.build");
+    std::vector<Planned> planned;
+    try {
+        planned = plan_packages(ctx, problems, ctx.opt.format, scratch);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        throw;
+    }
+    fs::remove_all(scratch);
+    for (auto &pl : planned) {
+        const Problem &p = *pl.problem;
+        for (auto &f : pl.failures) complain(p.name + " " + f);
+        for (auto &m : pl.missing) complain(p.name + ": " + m);
         std::string work = ctx.work(p), fresh_work = aside(work);
         std::string final = ctx.package(p), fresh = aside(final);
         try {
-            OutputCases outputs = write_work(ctx, p, kept, fresh_work);
-            PackageContent content{&kept, &outputs, {}};
-            for (size_t i = 0; i < p.invalid.size(); ++i) content.invalid.push_back({p.invalid[i].name, invalid[pi][i]});
-            for (auto &missing : write_package(ctx, p, ctx.opt.format, content, fresh)) complain(p.name + ": " + missing);
+            write_files(fresh_work, pl.work);
+            write_files(fresh, pl.package);
         } catch (...) {  // the old package and work folder stay; the half-written ones go
             std::error_code ec;
             fs::remove_all(fresh_work, ec);
@@ -194,12 +198,12 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
         replace_folder(fresh_work, work);
         replace_folder(fresh, final);
         size_t samples = 0;
-        for (auto &m : kept) samples += m.test->group == "sample";
-        std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s", p.name.c_str(), kept.size(), samples,
-                    kept.size() - samples, final.c_str());
-        if (left_out) std::printf(" (%zu generated inputs left out: %s refused them)", left_out, p.first().c_str());
+        for (auto &m : pl.tests) samples += m.test->group == "sample";
+        std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s", p.name.c_str(), pl.tests.size(), samples,
+                    pl.tests.size() - samples, final.c_str());
+        if (pl.left_out) std::printf(" (%zu generated inputs left out: %s refused them)", pl.left_out, p.first().c_str());
         std::printf("\n");
-        if (out_made) (*out_made)[p.name] = kept;
+        if (out_made) (*out_made)[p.name] = pl.tests;
     }
     std::fflush(stdout);
     return failures;

@@ -49,6 +49,21 @@ struct Context {
     std::string package(const Problem &p) const { return opt.out + "/" + p.name; }
 };
 
+// A contestant output made from a test, with the verdicts it must get.
+struct OutputCase {
+    std::string name;  // <test>-<kind>
+    std::string input, answer, output;
+    std::string verdict;  // the judge's verdict line
+    int judge_status = 0, validator_status = 42;
+};
+using OutputCases = std::vector<OutputCase>;
+
+// A file of a package or a work folder: its path there, its bytes, and whether it is a program.
+struct PackageFile {
+    std::string path, data;
+    bool executable = false;
+};
+
 // A test of a plan with its input, and the first solution's run on it.
 struct Made {
     const TestPlan *test;
@@ -69,6 +84,23 @@ int run_verify(const Context &ctx);
 int run_stress(const Context &ctx);
 int run_zip(const Context &ctx);
 int run_mutants(const Context &ctx);
+
+// What the plan makes of a problem: the tests it keeps with the first solution's runs on them,
+// and so every file of its package and of its work folder.
+struct Planned {
+    const Problem *problem = nullptr;
+    std::vector<Made> tests;              // without the optional ones the first solution refused
+    size_t left_out = 0;
+    std::vector<std::string> failures;    // "secret/name: ..." where the first solution failed
+    std::vector<OutputCase> outputs;
+    std::vector<std::pair<std::string, std::string>> invalid;  // name, input
+    std::vector<PackageFile> package, work;
+    std::vector<std::string> missing;     // sources the package lacks
+};
+// Plans the packages of `problems` in format `f`, running what that needs (kept results serve
+// what ran before); `scratch` is an empty folder for the runs' own files.
+std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const Problem *> &problems, Format f,
+                                   const std::string &scratch);
 
 // Builds the packages of `problems` into the output folder; returns the number of failures.
 // `out_made` (when given) receives each problem's tests with their first-solution runs.

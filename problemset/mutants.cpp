@@ -7,6 +7,7 @@
 // A mutant whose program is byte for byte the original's is equivalent without a run.
 #include "commands.h"
 #include "mutate.h"
+#include "judging.h"
 #include "package.h"
 #include "stress.h"
 
@@ -67,17 +68,15 @@ const char *fate_name(Fate f) {
     return "";
 }
 
-// One run a mutant is judged on: a test of the package, or (judge side) a contestant output.
+// One run a mutant is judged on: a test of the package, a probe of the plan, or (judge side) a
+// contestant output.
 struct Case {
-    std::string name;        // "secret/t01", "outputs/t01-late"
-    std::string test;        // the test's name, for a judge's run name
-    std::string in, ans;     // paths
-    std::string out;         // judge side: the output judged
-    std::string answer;      // solutions without an output validator: the bytes expected
-    std::string verdict;     // judge side: the judge's verdict line; empty: the original's
+    std::string name;        // "secret/t01", "outputs/t01-late", "probe/tool/name"
+    PackageCase test;        // solutions: the test; judge side: the answer judged as an output
+    StoredOutput output;     // judge side: the output with its verdicts; for an answer, status 0 and 42
+    bool answer = false;     // judge side: the output is the test's answer, judged only by its status
     const ProbePlan *probe = nullptr;  // a probe of the plan: its tool's end on `input`
     std::string input;
-    int judge_status = 0, validator_status = 42;
     size_t cap = min_output_cap;
 };
 
@@ -101,7 +100,6 @@ struct Target {
     const std::vector<Case> *cases;
     std::unique_ptr<std::atomic<long>[]> kills;  // per case
     std::vector<double> cost;                    // per case: the original's seconds on it
-    std::vector<std::string> messages;           // output validator: the original's message per case
     bool checked = false;                        // the original passed every case
     std::string original_bin, original_hash;
     std::vector<std::string> bins;     // per mutant: its program, empty when it did not compile
@@ -198,6 +196,8 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
     return run_process(r);
 }
 
+// A mutant is killed exactly when verify would reject the program: each case asks the judging
+// layer, as verify does.
 std::string Analysis::fails(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
     const Problem &p = *t.p;
     double limit = limit_of(p);
@@ -205,69 +205,28 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     r.path = bin;
     r.timeout = limit + overrun;
     r.max_output = c.cap;
+    Runner run = fresh_runner(dir);
     if (c.probe) {
-        const ProbePlan &pr = *c.probe;
-        if (pr.tool != t.program) return "";
+        if (c.probe->tool != t.program) return "";
         r.input = c.input;
-        RunResult s = run_process(r);
-        if (s.timed_out) return "past the time limit";
-        if (pr.status >= 0 ? s.status != pr.status || s.signal : s.signal != pr.signal)
-            return "ended with " + s.ending() + " where " +
-                   (pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal)) +
-                   " is right";
-        if (pr.has_stdout && s.out != pr.stdout_text)
-            return "wrong output: " + first_difference(pr.stdout_text, s.out, "probe", "mutant");
-        if (s.err.find(pr.stderr_has) == std::string::npos) return "standard error lacks '" + pr.stderr_has + "'";
-        return "";
+        return probe_fault(*c.probe, run(r, ""));
     }
     if (t.part == Part::solution) {
-        r.input_file = c.in;
-        RunResult s = run_process(r);
-        if (s.timed_out || s.cpu > limit) return "past the time limit";
-        if (s.flooded) return "output past " + std::to_string(c.cap) + " bytes";
-        if (s.status != 0) return "ended with " + s.ending();
-        if (p.output_validator.empty()) {
-            if (s.out != c.answer) return "wrong answer: " + first_difference(c.answer, s.out, ".ans", "mutant");
-            return "";
-        }
-        write_atomic(dir + "/out", s.out);
-        make_dirs(dir + "/feedback");
-        RunRequest v;
-        v.path = ctx_.tool(p.output_validator);
-        v.env = {"TMPDIR=" + dir};  // what a killed validator leaves goes with the scratch folder
-        v.args = {c.in, c.ans, dir + "/feedback"};
-        v.input_file = dir + "/out";
-        v.timeout = ctx_.opt.timeout;
-        RunResult vr = run_process(v);
-        return vr.status == 42 ? "" : "rejected: " + p.output_validator + " ended with " + vr.ending();
+        Judged j = ::judge(ctx_, run, p, c.test, r, {limit, limit + overrun, c.cap}, dir);
+        return j.verdict == Verdict::accepted ? "" : std::string(verdict_word(j.verdict)) + ": " + j.message;
     }
     if (t.part == Part::judge) {
-        r.argv0 = "./" + judge_name(p.judge.run_as, c.test);
-        r.cwd = t.data->judge_dir;
-        r.input_file = c.out;
-        RunResult j = run_process(r);
-        if (j.out == c.verdict + "\n" && j.status == c.judge_status) return "";
-        return "answered '" + shorten(first_line(j.out)) + "' with " + j.ending() + " where '" + c.verdict +
-               "' with status " + std::to_string(c.judge_status) + " is right";
+        RunRequest j = judge_request(ctx_, p, bin, t.data->judge_dir, c.output.test, c.output.out);
+        j.timeout = r.timeout;
+        j.max_output = c.cap;
+        RunResult res = run(j, "");
+        if (c.answer) return res.status == 0 ? "" : "does not accept the answer: " + res.ending();
+        return judge_fault(c.output, res, "the mutant");
     }
-    make_dirs(dir + "/feedback");
-    std::string said = dir + "/feedback/judgemessage.txt";
-    fs::remove(said);
-    r.args = {c.in, c.ans, dir + "/feedback"};
-    r.env = {"TMPDIR=" + dir};
-    r.input_file = c.out;
-    RunResult v = run_process(r);
-    if (v.status != c.validator_status)
-        return "ended with " + v.ending() + " where status " + std::to_string(c.validator_status) + " is right";
-    // The message is part of the verdict: verify holds it to the judge's verdict line.
-    std::string message = fs::is_regular_file(said) ? first_line(read_file(said)) : "";
-    size_t i = static_cast<size_t>(&c - t.cases->data());
-    if (!t.checked) {  // the original's run: its message is the one to keep
-        t.messages[i] = message;
-        return "";
-    }
-    if (message == t.messages[i]) return "";
-    return "said '" + shorten(message) + "' where the original says '" + shorten(t.messages[i]) + "'";
+    // The output validator: the program at `bin`, with the real programs it starts beside it.
+    Judged v = validate_output(ctx_, run, p, c.output.in, c.output.ans, c.output.out, dir, bin);
+    if (c.answer) return v.verdict == Verdict::accepted ? "" : "does not accept the answer: " + v.run.ending();
+    return validator_fault(c.output, v, "the mutant");
 }
 
 // The original built as its mutants are, run as they are, once per input.
@@ -296,12 +255,8 @@ bool Analysis::tells_apart(const Target &t, const std::string &bin, const std::s
         write_atomic(dir + "/stress.in", input);
         write_atomic(dir + "/stress.ans", o.out);
         write_atomic(dir + "/stress.out", m.out);
-        make_dirs(dir + "/feedback");
-        RunRequest v = ctx_.request(p.output_validator, "", {dir + "/stress.in", dir + "/stress.ans", dir + "/feedback"});
-        v.env = {"TMPDIR=" + dir};
-        v.input_file = dir + "/stress.out";
-        RunResult vr = run_process(v);
-        if (vr.status != 42) d = p.output_validator + " rejects the mutant's output: " + vr.ending();
+        Judged v = validate_output(ctx_, fresh_runner(dir), p, dir + "/stress.in", dir + "/stress.ans", dir + "/stress.out", dir);
+        if (v.verdict != Verdict::accepted) d = p.output_validator + " rejects the mutant's output: " + v.run.ending();
     }
     if (difference) *difference = d;
     return !d.empty();
@@ -384,59 +339,35 @@ void Analysis::load() {
             throw UsageError("no package of " + p.name + " in " + ctx_.opt.out + "; run problemset build --out " + ctx_.opt.out);
         auto pd = std::make_unique<ProblemData>();
         pd->p = &p;
-        for (std::string group : {"sample", "secret"}) {
-            std::vector<std::string> names;
-            if (fs::is_directory(pkg + "/data/" + group))
-                for (auto &e : fs::directory_iterator(pkg + "/data/" + group))
-                    if (e.path().extension() == ".in") names.push_back(e.path().stem().string());
-            std::sort(names.begin(), names.end());
-            for (auto &name : names) {
-                Case c;
-                std::string stem = pkg + "/data/" + group + "/" + name;
-                c.name = group + "/" + name;
-                c.test = name;
-                c.in = stem + ".in";
-                c.ans = stem + ".ans";
-                if (!file_exists(c.ans)) throw UsageError("the package of " + p.name + " lacks " + c.name + ".ans");
-                c.answer = read_file(c.ans);
-                c.cap = std::min(max_output_cap, std::max(min_output_cap, 16 * c.answer.size()));
-                if (!p.output_validator.empty()) c.answer.clear();
-                pd->tests.push_back(c);
-            }
+        for (auto &test : package_cases(pkg)) {
+            Case c;
+            c.name = test.id;
+            c.test = test;
+            c.cap = std::min(max_output_cap, std::max(min_output_cap, 16 * static_cast<size_t>(fs::file_size(test.ans))));
+            pd->tests.push_back(c);
         }
         if (!p.judge.program.empty() || !p.output_validator.empty()) {
-            // The answers are outputs too: the judge accepts each, the validator gives 42.
+            // The answers are outputs too: the judge and the validator must accept each.
             for (auto c : pd->tests) {
-                c.out = c.ans;
-                c.answer.clear();
+                c.answer = true;
+                c.output.id = c.name;
+                c.output.test = c.test.name;
+                c.output.in = c.test.in;
+                c.output.ans = c.output.out = c.test.ans;
                 c.cap = min_output_cap;
                 pd->judged.push_back(c);
             }
             std::string dir = ctx_.work(p) + "/outputs";
             if (!p.outputs.empty() && !fs::is_directory(dir))
                 throw UsageError("no contestant outputs of " + p.name + " in " + dir + "; run problemset build --out " + ctx_.opt.out);
-            std::vector<std::string> names;
-            if (fs::is_directory(dir))
-                for (auto &e : fs::directory_iterator(dir))
-                    if (e.path().extension() == ".in") names.push_back(e.path().stem().string());
-            std::sort(names.begin(), names.end());
-            for (auto &name : names) {
+            std::vector<std::string> faults;
+            for (auto &o : stored_outputs(dir, &faults)) {
                 Case c;
-                std::string stem = dir + "/" + name;
-                c.name = "outputs/" + name;
-                c.test = name.substr(0, name.rfind('-'));
-                c.in = stem + ".in";
-                c.ans = stem + ".ans";
-                c.out = stem + ".out";
-                if (!file_exists(c.ans) || !file_exists(c.out) || !file_exists(stem + ".expect"))
-                    throw UsageError(c.name + " of " + p.name + " lacks its .ans, .out or .expect");
-                auto expect = split_lines(read_file(stem + ".expect"));
-                if (expect.size() < 3) throw UsageError(stem + ".expect does not hold three lines");
-                c.verdict = expect[0];
-                c.judge_status = std::atoi(expect[1].c_str());
-                c.validator_status = std::atoi(expect[2].c_str());
+                c.name = o.id;
+                c.output = o;
                 pd->judged.push_back(c);
             }
+            if (!faults.empty()) throw UsageError(p.name + " " + faults[0] + "; run problemset build --out " + ctx_.opt.out);
         }
         // The plan's probes of a solution: its ends past the limits are part of what verify checks.
         for (auto &pr : p.probes) {
@@ -450,24 +381,9 @@ void Analysis::load() {
         if (!p.judge.program.empty()) {
             pd->judge_dir = scratch_ + "/judge-" + p.name;
             make_dirs(pd->judge_dir);
+            // An output's test shares the name of a package test: its files are the same.
             for (auto &c : pd->judged)
-                for (auto &f : p.judge.files) {
-                    std::string path = pd->judge_dir + "/" + judge_name(f.first, c.test);
-                    // An output's test shares the name of a package test: its files are the same.
-                    if (!file_exists(path)) fs::copy_file(f.second == "input" ? c.in : c.ans, path);
-                }
-            // The answers' verdict lines are the real judge's.
-            for (auto &c : pd->judged) {
-                if (!c.verdict.empty() || c.name.rfind("outputs/", 0) == 0) continue;
-                RunRequest j = ctx_.request(p.judge.program);
-                j.argv0 = "./" + judge_name(p.judge.run_as, c.test);
-                j.cwd = pd->judge_dir;
-                j.input_file = c.ans;
-                RunResult r = run_process(j);
-                if (r.status != 0)
-                    throw UsageError(p.judge.program + " does not accept the answer of " + c.name + ": " + r.ending());
-                c.verdict = first_line(r.out);
-            }
+                if (c.answer) stage_judge(p, pd->judge_dir, c.output.test, read_file(c.output.in), read_file(c.output.ans));
         }
         auto add = [&](Part part, const std::string &program) {
             Target t;
@@ -497,7 +413,6 @@ void Analysis::prepare(Target &t) {
     for (auto &m : t.mutants) t.nth.push_back(++on_line[m.line]);
     t.kills.reset(new std::atomic<long>[t.cases->size()]());
     t.cost.assign(t.cases->size(), 0);
-    t.messages.assign(t.cases->size(), "");
     t.bins.assign(t.mutants.size(), "");
     t.hashes.assign(t.mutants.size(), "");
     t.outcomes.assign(t.mutants.size(), Outcome());
@@ -685,6 +600,37 @@ int Analysis::replay(const std::string &id) {
 }  // namespace
 
 int run_mutants(const Context &ctx) {
+    // As verify does: a package that is missing is built first, and one that differs from what
+    // its plan makes is not judged (the mutants' kills would be about other data).
+    std::vector<const Problem *> all, missing;
+    for (auto &p : ctx.problems) {
+        all.push_back(&p);
+        if (!fs::is_directory(ctx.package(p) + "/data/secret") || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
+    }
+    if (!missing.empty() && build_packages(ctx, missing, nullptr) != 0)
+        throw UsageError("the packages cannot be built; see problemset build --out " + ctx.opt.out);
+    std::string scratch = aside(ctx.opt.out + "/.build");
+    std::vector<Planned> planned;
+    try {
+        // Each package as the format it was built in.
+        for (auto *p : all) {
+            auto one = plan_packages(ctx, {p}, package_format(ctx.package(*p)), scratch);
+            planned.push_back(std::move(one.front()));
+        }
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        throw;
+    }
+    fs::remove_all(scratch);
+    for (auto &pl : planned) {
+        auto d = differences(ctx.package(*pl.problem), pl.package);
+        auto w = differences(ctx.work(*pl.problem), pl.work);
+        d.insert(d.end(), w.begin(), w.end());
+        if (!d.empty())
+            throw UsageError("the package of " + pl.problem->name + " in " + ctx.opt.out + " is not what its plan makes (" +
+                             d.front() + "): problemset build --out " + ctx.opt.out + " writes it anew");
+    }
     Analysis a(ctx);
     return ctx.opt.mutant.empty() ? a.run() : a.replay(ctx.opt.mutant);
 }

@@ -1,5 +1,7 @@
 #include "package.h"
 
+#include "judging.h"
+
 #include <yaml-cpp/yaml.h>
 #include <zip.h>
 
@@ -21,8 +23,6 @@ std::string judge_name(const std::string &pattern, const std::string &test) {
 }
 
 namespace {
-
-const char *version_text(Format f) { return f == Format::legacy ? "legacy" : "2025-09"; }
 
 // Headers of the project that a validator's source includes by quotes: they travel with it.
 std::vector<std::string> project_headers(const std::string &source) {
@@ -60,6 +60,8 @@ bool executable(const std::string &path) {
 
 }  // namespace
 
+const char *version_text(Format f) { return f == Format::legacy ? "legacy" : "2025-09"; }
+
 std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f) {
     std::vector<std::pair<std::string, std::string>> s;
     std::string statement = f == Format::legacy ? "problem_statement/" : "statement/";
@@ -86,40 +88,83 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
     return s;
 }
 
-std::vector<std::string> write_package(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
-                                       const std::string &dir) {
-    std::vector<std::string> missing;
-    auto put = [&](const std::string &rel, const std::string &data, bool exec = false) {
-        fs::path path = fs::path(dir) / rel;
-        make_dirs(path.parent_path().string());
-        write_atomic(path.string(), data, exec);
-    };
+std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
+                                       std::vector<std::string> *missing) {
+    std::vector<PackageFile> files;
+    auto put = [&](const std::string &rel, const std::string &data, bool exec = false) { files.push_back({rel, data, exec}); };
     put("problem.yaml", problem_yaml(p, f));
     // Judging systems that do not derive the time limit read it from here.
     if (p.time_limit > 0) put(".timelimit", std::to_string(p.time_limit) + "\n");
     for (auto s : package_sources(ctx, p, f)) {
-        if (!fs::is_regular_file(s.second)) {
-            missing.push_back("package lacks " + s.first + ": " + s.second + " is not a file");
+        if (!fs::is_regular_file(fs::symlink_status(s.second))) {
+            if (missing) missing->push_back("package lacks " + s.first + ": " + s.second + " is not a file");
             continue;
         }
         put(s.first, read_file(s.second), executable(s.second));
     }
     for (auto &m : *c.tests) {
         std::string stem = "data/" + m.test->group + "/" + m.test->name;
-        // The answer first, the input last: a test exists only once both are complete.
         put(stem + ".ans", m.first.out);
         put(stem + ".in", m.input);
     }
     if (f == Format::current) {
         for (auto &inv : c.invalid) put("data/invalid_input/" + inv.first + ".in", inv.second);
         for (auto &o : *c.outputs) {
-            std::string stem = std::string("data/") + (o.validator_status == 42 ? "valid_output/" : "invalid_output/") + o.name;
+            std::string stem = std::string("data/") + (o.validator_status == validator_accepts ? "valid_output/" : "invalid_output/") + o.name;
             put(stem + ".ans", o.answer);
             put(stem + ".out", o.output);
             put(stem + ".in", o.input);
         }
     }
-    return missing;
+    return files;
+}
+
+std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &tests, const OutputCases &outputs) {
+    std::vector<PackageFile> files;
+    if (!p.judge.program.empty())
+        for (auto &m : tests)
+            for (auto &f : p.judge.files)
+                files.push_back({"judge/" + judge_name(f.first, m.test->name), f.second == "input" ? m.input : m.first.out});
+    for (auto &c : outputs) {
+        std::string stem = "outputs/" + c.name;
+        files.push_back({stem + ".ans", c.answer});
+        files.push_back({stem + ".out", c.output});
+        files.push_back({stem + ".expect", expect_text(c.verdict, c.judge_status, c.validator_status)});
+        files.push_back({stem + ".in", c.input});  // last: a case is complete once its input is there
+    }
+    return files;
+}
+
+std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want) {
+    std::vector<std::string> found;
+    std::map<std::string, const PackageFile *> wanted;
+    for (auto &f : want) wanted[f.path] = &f;
+    std::set<std::string> there;
+    std::error_code ec;
+    // Links are not followed: the package rules report each one.
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) there.insert(it->path().lexically_relative(dir).string());
+    for (auto &f : there)
+        if (!wanted.count(f)) found.push_back(f + " is not a file that the plan puts there");
+    for (auto &w : wanted) {
+        if (!there.count(w.first)) {
+            found.push_back(w.first + " is missing");
+            continue;
+        }
+        std::string path = dir + "/" + w.first;
+        std::string d = first_difference(w.second->data, read_file(path), "plan", "package");
+        if (d.empty() && executable(path) != w.second->executable) d = "its mode differs";
+        if (!d.empty()) found.push_back(w.first + " is not what the plan makes (" + d + ")");
+    }
+    return found;
+}
+
+void write_files(const std::string &dir, const std::vector<PackageFile> &files) {
+    for (auto &f : files) {
+        fs::path path = fs::path(dir) / f.path;
+        make_dirs(path.parent_path().string());
+        write_atomic(path.string(), f.data, f.executable);
+    }
 }
 
 Format package_format(const std::string &dir) {

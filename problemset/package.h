@@ -9,15 +9,6 @@
 #include <string>
 #include <vector>
 
-// A contestant output made from a test, with the verdicts it must get.
-struct OutputCase {
-    std::string name;  // <test>-<kind>
-    std::string input, answer, output;
-    std::string verdict;  // the judge's verdict line
-    int judge_status = 0, validator_status = 42;
-};
-using OutputCases = std::vector<OutputCase>;
-
 struct PackageContent {
     const std::vector<Made> *tests;
     const OutputCases *outputs;
@@ -27,13 +18,25 @@ struct PackageContent {
 // A judge data-file or run name with the test's name put in.
 std::string judge_name(const std::string &pattern, const std::string &test);
 
-// Writes the package into `dir` (which exists and is empty); returns what could not be written.
-std::vector<std::string> write_package(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
-                                       const std::string &dir);
+// Every file of the package that the plan makes, in the order they are written (a test's answer
+// before its input: a test exists only once both are complete). `missing` receives what could
+// not be read from the problem folder.
+std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
+                                       std::vector<std::string> *missing);
+// What verify needs beyond the package: the judge's data files of every test by run name and
+// the contestant outputs with their verdicts (the .in last).
+std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &tests, const OutputCases &outputs);
+// Where the folder differs from the files it should hold, a line per file: "X is missing", "X is
+// not a file that the plan puts there", "X is not what the plan makes (where it differs)".
+std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want);
+// Writes files under `dir` (which exists and is empty).
+void write_files(const std::string &dir, const std::vector<PackageFile> &files);
 
 // Files copied from the problem folder into its package: package path -> folder path.
 std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f);
 
+// "legacy" or "2025-09".
+const char *version_text(Format f);
 // The format version a package folder states; legacy when its problem.yaml names none.
 Format package_format(const std::string &dir);
 

@@ -3,6 +3,7 @@
 // fewer cases from the generator, then fewer lines, then simpler tokens, keeping only inputs
 // that the validator accepts and on which the solutions still differ.
 #include "commands.h"
+#include "judging.h"
 #include "stress.h"
 
 #include <atomic>
@@ -76,7 +77,7 @@ std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long co
 
 std::string shrink_input(const Context &ctx, const Problem &p, const std::string &input, uint64_t seed, long count,
                          const std::function<bool(const std::string &)> &differs) {
-    auto valid = [&](const std::string &in) { return ctx.run(ctx.request(p.validator, in)).result.status == 42; };
+    auto valid = [&](const std::string &in) { return ctx.run(ctx.request(p.validator, in)).result.status == validator_accepts; };
     auto keeps = [&](const std::string &in) { return valid(in) && differs(in); };
     std::string best = input;
     // Fewer cases from the generator itself: the smallest count, under the round's seed or one

@@ -3,6 +3,7 @@
 // package rules and the time limit. Runs are planned first, made in parallel (or taken from
 // the kept results), then judged in plan order; a judgement may plan further runs.
 #include "commands.h"
+#include "judging.h"
 #include "package.h"
 #include "report.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -21,23 +23,9 @@ namespace {
 // slow submission judged up to twice the limit.
 const double ac_to_time_limit = 5, time_limit_to_tle = 2;
 
-std::vector<std::string> tests_in(const fs::path &dir) {
-    std::vector<std::string> names;
-    if (!fs::is_directory(dir)) return names;
-    for (auto &e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".in") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string why(const RunResult &r) {
     return r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err)));
 }
-
-struct PackageTest {
-    std::string id;  // "secret/name"
-    std::string name, in, ans;
-};
 
 class Verifier {
 public:
@@ -47,17 +35,25 @@ public:
 private:
     using Then = std::function<void(const RunResult &)>;
 
-    // A run to make, and what to conclude from it once it is made.
+    // Work for the pool of runners, and what to conclude from it once it is done, in plan order.
     struct Slot {
-        RunRequest req;
-        std::string produced;
-        Then then;
+        std::function<void(const Runner &)> work;
+        std::function<void()> then;
         Row *row;
-        CachedRun done;
+        size_t weight;  // bytes of input: the big runs start first
+        size_t runs = 0, reused = 0;
     };
 
+    void task(size_t weight, std::function<void(const Runner &)> work, std::function<void()> then) {
+        pending_.push_back({std::move(work), std::move(then), row_, weight});
+    }
+    // One run of a tool, and what follows from it.
     void plan(RunRequest req, Then then, const std::string &produced = "") {
-        pending_.push_back({std::move(req), produced, std::move(then), row_, {}});
+        std::error_code ec;
+        size_t weight = req.input_file.empty() ? req.input.size() : static_cast<size_t>(fs::file_size(req.input_file, ec));
+        auto result = std::make_shared<RunResult>();
+        task(weight, [req, produced, result](const Runner &run) { *result = run(req, produced); },
+             [then, result] { then(*result); });
     }
     void check(const std::string &test, bool ok, const std::string &detail) {
         ++row_->checks;
@@ -71,26 +67,26 @@ private:
         make_dirs(d);
         return d;
     }
+    std::string rebuild_command(const Problem &p) const {
+        std::vector<std::string> w = {"problemset", "build", "--out", ctx_.opt.out, "--problems", p.name};
+        if (ctx_.opt.format == Format::current) w.insert(w.end(), {"--format", "2025-09"});
+        return show_command(w);
+    }
     void run_all();
 
     // One small function per kind of check.
-    void check_rules(const std::string &pkg);
-    void check_sources(const Problem &p, const std::string &pkg);
-    void check_test_list(const Problem &p);
+    bool check_rules(const Problem &p);
+    void check_made(const Problem &p, const std::string &what, const std::string &dir, const std::vector<PackageFile> &want);
+    void check_built(const Problem &p);
     void check_tests(const Problem &p);
-    void check_judge_files(const Problem &p);
     void check_outputs(const Problem &p);
-    void check_invalid(const Problem &p);
+    void check_invalid(const Problem &p, const Planned &planned);
     void check_probes(const Problem &p);
     void check_validator_tests(const Problem &p);
     void check_submissions(const Problem &p);
     void next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit);
     void check_time_limit(const Problem &p);
     void check_bounds(const Problem &p);
-
-    // The output validator on `out_file` for a test; `then` gets its status and judge message.
-    void validate_output(const Problem &p, const std::string &in, const std::string &ans, const std::string &out_file,
-                         const std::function<void(const RunResult &, const std::string &message)> &then);
 
     const Context &ctx_;
     VerifyReport report_;
@@ -99,9 +95,9 @@ private:
     std::string scratch_;
     size_t scratches_ = 0;
     std::string pkg_, work_;
-    std::vector<PackageTest> tests_;       // of the problem being planned
-    std::map<std::string, std::vector<PackageTest>> tests_of_;  // of every problem
-    std::map<std::string, std::vector<std::string>> bounds_;  // problem -> figure files
+    std::vector<PackageCase> tests_;                            // of the problem being planned
+    std::map<std::string, std::vector<PackageCase>> tests_of_;  // of every problem
+    std::map<std::string, std::vector<std::string>> bounds_;    // problem -> figure files
 };
 
 void Verifier::run_all() {
@@ -110,199 +106,161 @@ void Verifier::run_all() {
         batch.swap(pending_);
         // Longest inputs first, so that the big runs do not end up last on one core.
         std::vector<size_t> order(batch.size());
-        std::vector<size_t> sizes(batch.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            order[i] = i;
-            std::error_code ec;
-            auto &r = batch[i].req;
-            sizes[i] = r.input_file.empty() ? r.input.size() : static_cast<size_t>(fs::file_size(r.input_file, ec));
-        }
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return batch[a].weight > batch[b].weight; });
         parallel_for(order.size(), ctx_.opt.jobs, [&](size_t k) {
             Slot &s = batch[order[k]];
-            s.done = ctx_.run(s.req, s.produced);
+            s.work([this, &s](const RunRequest &req, const std::string &produced) {
+                CachedRun c = ctx_.run(req, produced);
+                ++(c.reused ? s.reused : s.runs);
+                return c.result;
+            });
         }, ctx_.opt.progress, "verify");
         for (auto &s : batch) {
             row_ = s.row;
-            ++(s.done.reused ? row_->reused : row_->runs);
-            s.then(s.done.result);
+            row_->runs += s.runs;
+            row_->reused += s.reused;
+            s.then();
         }
     }
 }
 
-void Verifier::check_rules(const std::string &pkg) {
-    for (auto &f : check_package_rules(pkg)) check("package", false, f.file + " " + f.what);
+// The package's own format rules, and the format asked for: a package of the other one is
+// one failure, not a list of every file that differs.
+bool Verifier::check_rules(const Problem &p) {
+    for (auto &fault : check_package_rules(pkg_)) check("package", false, fault.file + " " + fault.what);
+    Format f = package_format(pkg_);
+    check("package", f == ctx_.opt.format, std::string("is a package of the ") + version_text(f) + " format, not " +
+                                               version_text(ctx_.opt.format) + ": " + rebuild_command(p) + " writes it anew");
+    return f == ctx_.opt.format;
 }
 
-void Verifier::check_sources(const Problem &p, const std::string &pkg) {
-    for (auto &s : package_sources(ctx_, p, package_format(pkg))) {
-        fs::path a = fs::path(pkg) / s.first;
-        bool same = fs::is_regular_file(a) && fs::is_regular_file(s.second) && read_file(a.string()) == read_file(s.second);
-        check("package", same, s.first + " is not " + fs::relative(s.second, ctx_.source).string());
-    }
+// The folder as it stands against what the plan makes of it: the same files, byte for byte.
+void Verifier::check_made(const Problem &p, const std::string &what, const std::string &dir,
+                          const std::vector<PackageFile> &want) {
+    for (auto &d : differences(dir, want)) check(what, false, d + ": " + rebuild_command(p) + " writes it anew");
 }
 
-// The package holds the plan's tests: each one that the plan may leave out, and no other.
-void Verifier::check_test_list(const Problem &p) {
-    std::map<std::string, const TestPlan *> planned;
-    for (auto &t : p.tests) planned[t.group + "/" + t.name] = &t;
-    for (auto &t : tests_) check(t.id, planned.count(t.id) > 0, "is not a test of " + p.name + "/" + p.plan_file);
-    for (auto &t : p.tests) {
-        bool there = false;
-        for (auto &pt : tests_) there |= pt.id == t.group + "/" + t.name;
-        if (!t.optional) check(t.group + "/" + t.name, there, "the package lacks this test of the plan");
+// Each program was built from the source in the folder, which is the source the package ships:
+// the build keeps a copy of the sources of every program beside it.
+void Verifier::check_built(const Problem &p) {
+    for (auto &program : p.programs()) {
+        std::string kept = ctx_.tools + "/.sources/" + program;
+        std::error_code ec;
+        bool fresh = fs::is_directory(kept, ec);
+        std::string stale;
+        if (fresh)
+            for (auto &e : fs::directory_iterator(kept, ec)) {
+                std::string name = e.path().filename().string();
+                std::string now;
+                for (const std::string &dir : {p.dir, p.dir + "/submissions", ctx_.source + "/include",
+                                               std::string(PROBLEMSET_INCLUDE_DIR)}) {
+                    std::vector<std::string> places = {dir + "/" + name};
+                    if (dir == p.dir + "/submissions")
+                        for (auto &v : p.submissions) places.push_back(dir + "/" + v.first + "/" + name);
+                    for (auto &place : places)
+                        if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
+                }
+                if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
+            }
+        std::string build = "cmake --build " + fs::path(ctx_.tools).parent_path().string();
+        if (!fresh) check("tools", false, program + " has no record of the sources it was built from: build it with " + build);
+        else check("tools", stale.empty(), program + " was built from another " + stale + " than the folder's: rebuild it (" + build + ")");
     }
-}
-
-void Verifier::validate_output(const Problem &p, const std::string &in, const std::string &ans, const std::string &out_file,
-                               const std::function<void(const RunResult &, const std::string &)> &then) {
-    std::string feedback = scratch("feedback");
-    RunRequest r = ctx_.request(p.output_validator, "", {in, ans, feedback});
-    r.input_file = out_file;
-    // It may start other programs of the folder that it is built from (crossing's, the judge).
-    for (auto &f : p.output_validator_files) {
-        std::string stem = fs::path(f).stem().string();
-        if (fs::path(f).extension() == ".cpp" && stem != p.output_validator && file_exists(ctx_.tool(stem)))
-            r.starts.push_back(ctx_.tool(stem));
-    }
-    plan(r, [then, feedback](const RunResult &res) {
-        std::string message;
-        if (fs::is_regular_file(feedback + "/judgemessage.txt")) message = first_line(read_file(feedback + "/judgemessage.txt"));
-        then(res, message);
-    }, feedback);
 }
 
 void Verifier::check_tests(const Problem &p) {
-    auto rows = std::make_shared<std::vector<std::vector<RunResult>>>(tests_.size(), std::vector<RunResult>(p.solutions.size()));
+    double limit = p.time_limit > 0 ? p.time_limit : 1;
+    auto rows = std::make_shared<std::vector<std::vector<Judged>>>(tests_.size(), std::vector<Judged>(p.solutions.size()));
     for (size_t ti = 0; ti < tests_.size(); ++ti) {
-        const PackageTest t = tests_[ti];
+        const PackageCase t = tests_[ti];
+        std::error_code ec;
+        size_t weight = static_cast<size_t>(fs::file_size(t.in, ec));
         RunRequest v = ctx_.request(p.validator);
         v.input_file = t.in;
         std::string figures = scratch("bounds");
         v.args = {"--constraints_file", figures + "/figures"};
         plan(v, [this, t, &p, figures](const RunResult &r) {
-            check(t.id, r.status == 42, p.validator + " ended with " + why(r) + " (42 expected)");
+            check(t.id, r.status == validator_accepts, p.validator + " ended with " + why(r) + " (42 expected)");
             if (fs::is_regular_file(figures + "/figures")) bounds_[p.name].push_back(read_file(figures + "/figures"));
+            else check(t.id, false, p.validator + " wrote no figures of the limits it checks");
         }, figures);
         for (size_t si = 0; si < p.solutions.size(); ++si) {
-            RunRequest s = ctx_.request(p.solutions[si]);
-            s.input_file = t.in;
-            plan(s, [this, t, &p, si, ti, rows](const RunResult &r) {
-                (*rows)[ti][si] = r;
+            std::string out = scratch("output");
+            task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
+                (*rows)[ti][si] = judge(ctx_, run, p, t, ctx_.request(p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
+            }, [this, &p, t, si, ti, rows] {
+                const Judged &j = (*rows)[ti][si];
                 const std::string &tool = p.solutions[si];
                 Slowest &slow = row_->slowest[si];
-                bool ended = r.status == 0 && !r.timed_out && !r.flooded;
-                if (ended && r.cpu > slow.cpu) slow = {tool, t.id, r.cpu};  // a failed run is its own fault
-                check(t.id, ended, tool + " ended with " + why(r));
-                if (si == 0 && ended && p.output_validator.empty()) {
-                    std::string d = first_difference(read_file(t.ans), r.out, ".ans", tool);
-                    check(t.id, d.empty(), tool + " differs from the .ans: " + d);
+                if (j.verdict == Verdict::accepted && j.cpu > slow.cpu) slow = {tool, t.id, j.cpu};  // a failed run is its own fault
+                // The second solution is held to the first's output: one line says where they part.
+                bool compared = si > 0 && p.output_validator.empty() && j.verdict == Verdict::wrong_answer;
+                check(t.id, j.verdict == Verdict::accepted || compared, tool + " " + j.message);
+                if (si == 0) return;
+                const Judged &j1 = (*rows)[ti][0];
+                if (p.output_validator.empty()) {
+                    std::string d = first_difference(j1.run.out, j.run.out, p.first(), tool);
+                    check(t.id, d.empty(), tool + " differs from " + p.first() + ": " + d);
                 }
-                if (si > 0 && (*rows)[ti][0].started) {
-                    const RunResult &r1 = (*rows)[ti][0];
-                    std::string d = first_difference(r1.out, r.out, p.first(), tool);
-                    if (p.output_validator.empty()) check(t.id, d.empty(), tool + " differs from " + p.first() + ": " + d);
-                    check(t.id, r1.ending() == r.ending(), p.first() + " ended with " + r1.ending() + ", " + tool + " with " + r.ending());
-                }
+                check(t.id, j1.run.ending() == j.run.ending(),
+                      p.first() + " ended with " + j1.run.ending() + ", " + tool + " with " + j.run.ending());
             });
         }
         if (!p.output_validator.empty()) {
             // The answer is a contestant output too: the validator must accept it.
-            validate_output(p, t.in, t.ans, t.ans, [this, t, &p](const RunResult &r, const std::string &message) {
-                check(t.id, r.status == 42, p.output_validator + " ended with " + why(r) + " on the .ans (42 expected): " + message);
-            });
+            auto v2 = std::make_shared<Judged>();
+            std::string dir = scratch("feedback");
+            task(weight, [this, &p, t, v2, dir](const Runner &run) { *v2 = validate_output(ctx_, run, p, t.in, t.ans, t.ans, dir); },
+                 [this, &p, t, v2] {
+                     check(t.id, v2->verdict == Verdict::accepted,
+                           p.output_validator + " ended with " + why(v2->run) + " on the .ans (42 expected): " + v2->message);
+                 });
         }
         if (!p.judge.program.empty()) {
-            RunRequest j = ctx_.request(p.judge.program);
-            j.argv0 = "./" + judge_name(p.judge.run_as, t.name);
-            j.cwd = work_ + "/judge";
-            j.input_file = t.ans;
-            plan(j, [this, t, &p](const RunResult &r) {
-                check(t.id, r.status == 0, "./" + judge_name(p.judge.run_as, t.name) + " on the .ans answered '" +
-                                               shorten(first_line(r.out)) + "' with " + r.ending());
+            plan(judge_request(ctx_, p, p.judge.program, work_ + "/judge", t.name, t.ans), [this, t, &p](const RunResult &r) {
+                check(t.id, r.status == 0, judge_run_name(p, t.name) + " on the .ans answered '" + shorten(first_line(r.out)) +
+                                               "' with " + r.ending());
             });
         }
     }
-}
-
-void Verifier::check_judge_files(const Problem &p) {
-    if (p.judge.program.empty()) return;
-    for (auto &t : tests_)
-        for (auto &f : p.judge.files) {
-            std::string path = work_ + "/judge/" + judge_name(f.first, t.name);
-            std::string want = read_file(f.second == "input" ? t.in : t.ans);
-            check(t.id, file_exists(path) && read_file(path) == want,
-                  judge_name(f.first, t.name) + " is not the test's " + f.second);
-        }
 }
 
 // Each contestant output of the working folder gets its stored verdicts from the judge and
 // from the output validator.
 void Verifier::check_outputs(const Problem &p) {
     if (p.outputs.empty()) return;
-    fs::path dir = fs::path(work_) / "outputs";
-    auto names = tests_in(dir);
-    check("outputs", !names.empty(), "the working folder holds no contestant outputs");
-    for (auto &name : names) {
-        std::string stem = (dir / name).string(), id = "outputs/" + name;
-        if (!file_exists(stem + ".out") || !file_exists(stem + ".expect") || !file_exists(stem + ".ans")) {
-            check(id, false, "lacks its .ans, .out or .expect");
-            continue;
-        }
-        auto expect = split_lines(read_file(stem + ".expect"));
-        std::string line = expect.size() > 0 ? expect[0] : "";
-        int judge_status = expect.size() > 1 ? std::atoi(expect[1].c_str()) : -1;
-        int validator_status = expect.size() > 2 ? std::atoi(expect[2].c_str()) : -1;
+    std::vector<std::string> faults;
+    auto outputs = stored_outputs(work_ + "/outputs", &faults);
+    for (auto &f : faults) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
+    check("outputs", !outputs.empty(), "the working folder holds no contestant outputs");
+    for (auto &o : outputs) {
         if (!p.judge.program.empty()) {
-            std::string run = scratch("judge");
-            std::string test = name.substr(0, name.rfind('-'));
-            for (auto &f : p.judge.files)
-                write_atomic(run + "/" + judge_name(f.first, test), read_file(stem + (f.second == "input" ? ".in" : ".ans")));
-            RunRequest j = ctx_.request(p.judge.program);
-            j.argv0 = "./" + judge_name(p.judge.run_as, test);
-            j.cwd = run;
-            j.input_file = stem + ".out";
-            plan(j, [this, id, line, judge_status, &p](const RunResult &r) {
-                check(id, r.out == line + "\n" && r.status == judge_status,
-                      p.judge.program + " answered '" + shorten(first_line(r.out)) + "' with " + r.ending() +
-                          ", expected '" + line + "' with status " + std::to_string(judge_status));
+            std::string dir = scratch("judge");
+            stage_judge(p, dir, o.test, read_file(o.in), read_file(o.ans));
+            plan(judge_request(ctx_, p, p.judge.program, dir, o.test, o.out), [this, o, &p](const RunResult &r) {
+                std::string fault = judge_fault(o, r, p.judge.program);
+                check(o.id, fault.empty(), fault);
             });
         }
         if (!p.output_validator.empty()) {
-            bool judge_agrees = (judge_status == 0) == (validator_status == 42);
-            validate_output(p, stem + ".in", stem + ".ans", stem + ".out",
-                            [this, id, line, validator_status, judge_agrees, &p](const RunResult &r, const std::string &message) {
-                // Where the validator judges the layout itself, its message names the line instead.
-                bool said = judge_agrees ? message == line : message.rfind("line ", 0) == 0;
-                check(id, r.status == validator_status && said,
-                      p.output_validator + " ended with " + r.ending() + " and said '" + shorten(message) +
-                          "', expected status " + std::to_string(validator_status) +
-                          (judge_agrees ? " and '" + line + "'" : " and a message naming the line"));
-            });
+            auto v = std::make_shared<Judged>();
+            std::string dir = scratch("feedback");
+            task(0, [this, &p, o, v, dir](const Runner &run) { *v = validate_output(ctx_, run, p, o.in, o.ans, o.out, dir); },
+                 [this, &p, o, v] {
+                     std::string fault = validator_fault(o, *v, p.output_validator);
+                     check(o.id, fault.empty(), fault);
+                 });
         }
     }
 }
 
-void Verifier::check_invalid(const Problem &p) {
-    std::vector<Made> made;
-    for (auto &t : p.tests)
-        for (auto &pt : tests_)
-            if (pt.id == t.group + "/" + t.name) made.push_back({&t, read_file(pt.in), {}});
-    for (auto &inv : p.invalid) {
-        std::string id = "invalid/" + inv.name, input;
-        if (inv.edits.empty()) {
-            input = input_of(ctx_, p, inv.source, inv.line);
-        } else {
-            bool have = false;
-            for (auto &m : made) have |= m.test->name == inv.base;
-            check(id, have, "the package lacks " + inv.base + ", whose input it edits");
-            if (!have) continue;
-            input = invalid_input(p, inv, made);
-        }
-        plan(ctx_.request(p.validator, input), [this, id, &p](const RunResult &r) {
-            check(id, r.status == 43, p.validator + " ended with " + r.ending() + " (43 expected)");
-            check(id, r.status != 43 || (r.err.size() > 1 && r.err.find('\n') + 1 == r.err.size()),
-                  p.validator + " did not say what is wrong in one line");
+void Verifier::check_invalid(const Problem &p, const Planned &planned) {
+    for (size_t i = 0; i < planned.invalid.size(); ++i) {
+        std::string id = "invalid/" + planned.invalid[i].first;
+        plan(ctx_.request(p.validator, planned.invalid[i].second), [this, id, &p](const RunResult &r) {
+            std::string fault = refusal_fault(r, p.validator, "");
+            check(id, fault.empty(), fault);
         });
     }
 }
@@ -310,20 +268,26 @@ void Verifier::check_invalid(const Problem &p) {
 // The validators' own tests that a 2025-09 package holds, as they stand in the package.
 void Verifier::check_validator_tests(const Problem &p) {
     fs::path data = fs::path(pkg_) / "data";
-    for (auto &name : tests_in(data / "invalid_input")) {
+    for (auto &name : case_names((data / "invalid_input").string())) {
         RunRequest v = ctx_.request(p.validator);
         v.input_file = (data / "invalid_input" / (name + ".in")).string();
         std::string id = "invalid_input/" + name;
-        plan(v, [this, id, &p](const RunResult &r) { check(id, r.status == 43, p.validator + " ended with " + r.ending() + " (43 expected)"); });
+        plan(v, [this, id, &p](const RunResult &r) {
+            check(id, r.status == validator_rejects, p.validator + " ended with " + r.ending() + " (43 expected)");
+        });
     }
     if (p.output_validator.empty()) return;
     for (std::string group : {"valid_output", "invalid_output"})
-        for (auto &name : tests_in(data / group)) {
+        for (auto &name : case_names((data / group).string())) {
             std::string stem = (data / group / name).string(), id = group + "/" + name;
-            int want = group == "valid_output" ? 42 : 43;
-            validate_output(p, stem + ".in", stem + ".ans", stem + ".out", [this, id, want, &p](const RunResult &r, const std::string &) {
-                check(id, r.status == want, p.output_validator + " ended with " + r.ending() + " (" + std::to_string(want) + " expected)");
-            });
+            Verdict want = group == "valid_output" ? Verdict::accepted : Verdict::wrong_answer;
+            auto v = std::make_shared<Judged>();
+            std::string dir = scratch("feedback");
+            task(0, [this, &p, stem, v, dir](const Runner &run) { *v = validate_output(ctx_, run, p, stem + ".in", stem + ".ans", stem + ".out", dir); },
+                 [this, &p, id, want, v] {
+                     check(id, v->verdict == want, p.output_validator + " ended with " + v->run.ending() + " (" +
+                                                       (want == Verdict::accepted ? "42" : "43") + " expected)");
+                 });
         }
 }
 
@@ -331,15 +295,8 @@ void Verifier::check_probes(const Problem &p) {
     for (auto &pr : p.probes) {
         std::string id = "probe/" + pr.tool + "/" + pr.name;
         plan(ctx_.request(pr.tool, input_of(ctx_, p, pr.source, pr.line)), [this, id, pr](const RunResult &r) {
-            bool ends = pr.status >= 0 ? r.status == pr.status : r.signal == pr.signal;
-            std::string want = pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal);
-            check(id, ends && !r.timed_out, "ended with " + r.ending() + ", " + want + " expected");
-            if (pr.has_stdout) {
-                std::string d = first_difference(pr.stdout_text, r.out, "expected", pr.tool);
-                check(id, d.empty(), "output differs: " + d);
-            }
-            check(id, r.err.find(pr.stderr_has) != std::string::npos,
-                  "standard error lacks '" + pr.stderr_has + "': '" + shorten(first_line(r.err)) + "'");
+            std::string fault = probe_fault(pr, r);
+            check(id, fault.empty(), fault);
         });
     }
 }
@@ -360,37 +317,34 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
         check(id, verdict == "accepted", "passes every test");
         return;
     }
-    const PackageTest t = tests_of_[p.name][k];
+    const PackageCase t = tests_of_[p.name][k];
     auto rejected = [this, id, verdict, name, t](const std::string &how) {
         row_->submissions[name] = how + " on " + t.id;
         std::string want = verdict == "wrong_answer" ? "wrong answer" : verdict == "time_limit_exceeded" ? "past the limit"
                            : verdict == "run_time_error" ? "crash" : "accepted";
         check(id, how == want, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected");
     };
-    RunRequest s = ctx_.request(name);
-    s.input_file = t.in;
-    s.timeout = limit * time_limit_to_tle + 1;
-    plan(s, [this, &p, verdict, name, k, limit, t, rejected](const RunResult &r) {
-        // Well past the limit, as a judging system's second, doubled limit sees it too. A slow
-        // submission is judged at that doubled limit, as the verifier judges it: a run between
-        // the limit and twice it goes on to the next test.
-        if (r.timed_out || r.cpu > limit * time_limit_to_tle) return rejected("past the limit");
-        if (r.cpu > limit && verdict != "time_limit_exceeded") return rejected("between the limit and twice it");
-        if (r.status != 0 || r.signal || r.flooded) return rejected("crash");
-        if (p.output_validator.empty()) {
-            if (r.out != read_file(t.ans)) return rejected("wrong answer");
-            return next_test(p, verdict, name, k + 1, limit);
+    auto j = std::make_shared<Judged>();
+    std::string out = scratch("output");
+    std::error_code ec;
+    // Well past the limit, as a judging system's second, doubled limit sees it too. A slow
+    // submission is judged at that doubled limit, as the verifier judges it: a run between
+    // the limit and twice it goes on to the next test.
+    task(static_cast<size_t>(fs::file_size(t.in, ec)), [this, &p, t, name, j, limit, out](const Runner &run) {
+        *j = judge(ctx_, run, p, t, ctx_.request(name), {limit * time_limit_to_tle, limit * time_limit_to_tle + 1, 0}, out);
+    }, [this, &p, verdict, name, k, limit, j, rejected] {
+        switch (j->verdict) {
+        case Verdict::time_limit: return rejected("past the limit");
+        case Verdict::judge_error: return rejected("a judge error (" + j->message + ")");
+        default: break;
         }
-        std::string out = scratch("output") + "/out";
-        write_atomic(out, r.out);
-        validate_output(p, t.in, t.ans, out, [this, &p, verdict, name, k, limit, rejected](const RunResult &v, const std::string &) {
-            if (v.status != 42) return rejected("wrong answer");
-            next_test(p, verdict, name, k + 1, limit);
-        });
+        if (j->cpu > limit && verdict != "time_limit_exceeded") return rejected("between the limit and twice it");
+        if (j->verdict == Verdict::run_time_error) return rejected("crash");
+        if (j->verdict == Verdict::wrong_answer) return rejected("wrong answer");
+        next_test(p, verdict, name, k + 1, limit);
     });
 }
 
-// The limit the package states holds the slowest accepted run with the format's margin.
 void Verifier::check_time_limit(const Problem &p) {
     row_->time_limit = p.time_limit;
     double slowest = 0;
@@ -462,6 +416,7 @@ void Verifier::check_bounds(const Problem &p) {
         if (!upper_ok) row_->unreached.push_back({kv.first, "upper", kv.second.high, kv.second.max});
     }
     for (auto &u : p.unreached) row_->unreached_why.push_back(u.first + ": " + u.second);
+    check("bounds", !sums.empty(), p.validator + " reported no limits at all: nothing shows that the tests reach them");
     check("bounds", row_->unreached.empty(), std::to_string(row_->unreached.size()) + " ends of limits are reached by no test");
 }
 
@@ -469,6 +424,10 @@ int Verifier::run() {
     scratch_ = aside(ctx_.opt.out + "/.verify");
     report_.rows.resize(ctx_.problems.size());
     try {
+        // What the plans make, to hold each package and work folder against.
+        std::vector<const Problem *> all;
+        for (auto &p : ctx_.problems) all.push_back(&p);
+        std::vector<Planned> planned = plan_packages(ctx_, all, ctx_.opt.format, scratch("plan"));
         for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
             const Problem &p = ctx_.problems[pi];
             row_ = &report_.rows[pi];
@@ -476,24 +435,17 @@ int Verifier::run() {
             row_->slowest.resize(p.solutions.size());
             pkg_ = ctx_.package(p);
             work_ = ctx_.work(p);
-            tests_.clear();
-            for (std::string group : {"sample", "secret"})
-                for (auto &name : tests_in(fs::path(pkg_) / "data" / group)) {
-                    std::string stem = pkg_ + "/data/" + group + "/" + name;
-                    tests_.push_back({group + "/" + name, name, stem + ".in", stem + ".ans"});
-                }
-            // A test without its answer is a fault of the package rules; it is not run.
-            tests_.erase(std::remove_if(tests_.begin(), tests_.end(), [](const PackageTest &t) { return !file_exists(t.ans); }),
-                         tests_.end());
+            tests_ = package_cases(pkg_);
             row_->tests = tests_.size();
             tests_of_[p.name] = tests_;
-            check_rules(pkg_);
-            check_sources(p, pkg_);
-            check_test_list(p);
+            for (auto &f : planned[pi].failures) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
+            for (auto &m : planned[pi].missing) check("package", false, m);
+            if (check_rules(p)) check_made(p, "package", pkg_, planned[pi].package);
+            check_made(p, "work", work_, planned[pi].work);
+            check_built(p);
             check_tests(p);
-            check_judge_files(p);
             check_outputs(p);
-            check_invalid(p);
+            check_invalid(p, planned[pi]);
             check_probes(p);
             check_validator_tests(p);
             check_submissions(p);
@@ -505,7 +457,8 @@ int Verifier::run() {
             check_bounds(ctx_.problems[pi]);
         }
     } catch (...) {
-        fs::remove_all(scratch_);
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
         throw;
     }
     fs::remove_all(scratch_);

@@ -164,16 +164,17 @@ TEST(Mutants, AProbeKillsWhatOnlyInputPastTheLimitsShows) {
 
 struct Refusal {
     const char *name;
-    bool built;
+    const char *edited;  // a file of the output folder changed after the build, or none
     std::vector<std::string> args;
     const char *says;
 };
 
+// A missing package is built first, as verify builds it; one that differs from its plan is refused.
 const Refusal refusals[] = {
-    {"missing_package", false, {}, "no package of sum"},
-    {"unknown_source", true, {"--mutant", "sum/nothing.cpp:1:1"}, "no solution, judge or output validator sum/nothing.cpp"},
-    {"no_such_mutant", true, {"--mutant", "sum/sum_solve.cpp:1:1"}, "sum/sum_solve.cpp has no mutant 1:1"},
-    {"not_an_id", true, {"--mutant", "sum_solve"}, "--mutant wants FILE:LINE:N"},
+    {"package_not_what_the_plan_makes", "sum/data/secret/one-pair.in", {}, "the package of sum in "},
+    {"unknown_source", nullptr, {"--mutant", "sum/nothing.cpp:1:1"}, "no solution, judge or output validator sum/nothing.cpp"},
+    {"no_such_mutant", nullptr, {"--mutant", "sum/sum_solve.cpp:1:1"}, "sum/sum_solve.cpp has no mutant 1:1"},
+    {"not_an_id", nullptr, {"--mutant", "sum_solve"}, "--mutant wants FILE:LINE:N"},
 };
 
 class Refuses : public testing::TestWithParam<Refusal> {};
@@ -181,9 +182,8 @@ class Refuses : public testing::TestWithParam<Refusal> {};
 TEST_P(Refuses, WithOneLineAndStatus2) {
     const Refusal &c = GetParam();
     Set set;
-    if (c.built) {
-        ASSERT_EQ(set.build().status, 0) << set.build();
-    }
+    ASSERT_EQ(set.build().status, 0) << set.build();
+    if (c.edited) write_file(set / ("out/" + std::string(c.edited)), "1\n0 0\n");
     Result r = set.mutants(c.args);
     EXPECT_EQ(r.status, 2) << r;
     EXPECT_EQ(r.err.rfind(std::string("problemset: ") + c.says, 0), 0u) << r.err;

@@ -405,8 +405,16 @@ TEST(FixtureProblem, BothFormatsAreWrittenAsTheirVersionsAsk) {
         EXPECT_TRUE(fs::is_regular_file(out / ("sum/data/invalid_input/" + std::string(name) + ".in"))) << name;
         EXPECT_FALSE(fs::exists(out / ("sum/data/invalid_input/" + std::string(name) + ".ans"))) << name;
     }
-    Result v = problemset({"verify", "--source", set.path, "--out", out.path});
+    Result v = problemset({"verify", "--source", set.path, "--out", out.path, "--format", "2025-09"});
     EXPECT_EQ(v.status, 0) << v;
+    // Checked as the other format, it is one failure that says how to write it anew.
+    Result other = problemset({"verify", "--source", set.path, "--out", out.path});
+    EXPECT_EQ(other.status, 1) << other;
+    EXPECT_NE(other.out.find("FAIL sum package: is a package of the 2025-09 format, not legacy: problemset build --out "),
+              std::string::npos) << other.out;
+    size_t fails = 0;
+    for (size_t at = 0; (at = other.out.find("FAIL ", at)) != std::string::npos; ++at) ++fails;
+    EXPECT_EQ(fails, 1u) << other.out;
 }
 
 // A plan is untrusted input: each fault is refused with its line, and nothing is written.
@@ -563,6 +571,58 @@ TEST_P(BrokenPackages, AreReportedWithTheirFile) {
 
 INSTANTIATE_TEST_SUITE_P(Problemset, BrokenPackages, testing::ValuesIn(broken_packages),
                          [](const testing::TestParamInfo<BrokenPackage> &i) { return std::string(i.param.name); });
+
+// A package that is not what its plan makes, or programs built from other sources than the
+// folder's: verify fails and names the file.
+struct Stale {
+    const char *name;
+    std::function<void(const Fixture &set, const fs::path &pkg)> make;
+    const char *fake_tool, *fake_script;
+    const char *says;
+};
+
+const Stale stale[] = {
+    {"input_edited_with_its_answer",
+     [](const Fixture &, const fs::path &pkg) {
+         write_file((pkg / "data/secret/one-pair.in").string(), "1\n7 -6\n");
+         write_file((pkg / "data/secret/one-pair.ans").string(), "1\n");
+     },
+     nullptr, nullptr,
+     "FAIL sum package: data/secret/one-pair.in is not what the plan makes (line 2: plan '7 -7', package '7 -6'): "
+     "problemset build --out "},
+    {"extra_file",
+     [](const Fixture &, const fs::path &pkg) { write_file((pkg / "submissions/accepted/extra.cpp").string(), "int main() {}\n"); },
+     nullptr, nullptr, "FAIL sum package: submissions/accepted/extra.cpp is not a file that the plan puts there"},
+    {"time_limit_changed_since_the_build",
+     [](const Fixture &set, const fs::path &) {
+         std::string y = read_file(set / "sum/problem.yaml");
+         write_file(set / "sum/problem.yaml", y.replace(y.find("time_limit: 1"), 13, "time_limit: 2"));
+     },
+     nullptr, nullptr, "FAIL sum package: .timelimit is not what the plan makes (line 1: plan '2', package '1')"},
+    {"tool_built_from_an_older_source",
+     [](const Fixture &set, const fs::path &) { write_file(set / "sum/sum_other.cpp", read_file(set / "sum/sum_other.cpp") + "// changed\n"); },
+     nullptr, nullptr, "FAIL sum tools: sum_other was built from another sum_other.cpp than the folder's: rebuild it"},
+    {"validator_reports_no_limits", [](const Fixture &, const fs::path &) {}, "sum_validate", "cat >/dev/null; exit 42",
+     "FAIL sum bounds: sum_validate reported no limits at all"},
+};
+
+class StalePackages : public testing::TestWithParam<Stale> {};
+
+TEST_P(StalePackages, FailWithTheFileNamed) {
+    const Stale &c = GetParam();
+    Fixture set;
+    TempDir out;
+    ASSERT_EQ(problemset({"build", "--source", set.path, "--out", out.path}).status, 0);
+    c.make(set, fs::path(out.path) / "sum");
+    std::unique_ptr<FakeTools> fake;
+    if (c.fake_tool) fake = std::make_unique<FakeTools>(c.fake_tool, c.fake_script);
+    Result r = problemset({"verify", "--source", set.path, "--out", out.path, "--tools", fake ? fake->path : real_tools});
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, StalePackages, testing::ValuesIn(stale),
+                         [](const testing::TestParamInfo<Stale> &i) { return std::string(i.param.name); });
 
 // Every file of a zip, by the zip library.
 std::map<std::string, std::string> unzip(const std::string &path) {
