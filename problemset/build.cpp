@@ -114,6 +114,7 @@ OutputCases make_outputs(const Context &ctx, const Problem &p, const std::vector
             c.verdict = o.verdict;
             c.judge_status = o.judge_status;
             c.validator_status = o.validator_status;
+            c.message = o.message;
             per[i].push_back(c);
         }
         fs::remove_all(dir);

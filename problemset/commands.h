@@ -55,6 +55,7 @@ struct OutputCase {
     std::string input, answer, output;
     std::string verdict;  // the judge's verdict line
     int judge_status = 0, validator_status = 42;
+    std::string message;  // the output validator's, where it is not the verdict line
 };
 using OutputCases = std::vector<OutputCase>;
 

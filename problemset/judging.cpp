@@ -39,8 +39,9 @@ std::vector<PackageCase> package_cases(const std::string &pkg) {
     return cases;
 }
 
-std::string expect_text(const std::string &verdict, int judge_status, int validator_status) {
-    return verdict + "\n" + std::to_string(judge_status) + "\n" + std::to_string(validator_status) + "\n";
+std::string expect_text(const std::string &verdict, int judge_status, int validator_status, const std::string &message) {
+    return verdict + "\n" + std::to_string(judge_status) + "\n" + std::to_string(validator_status) + "\n" +
+           (message.empty() ? "" : message + "\n");
 }
 
 namespace {
@@ -55,10 +56,12 @@ bool status_of(const std::string &s, int &v) {
 
 std::string read_expect(const std::string &text, StoredOutput &o) {
     auto lines = split_lines(text);
-    if (lines.size() != 3 || text.back() != '\n') return "its .expect does not hold three lines";
+    if ((lines.size() != 3 && lines.size() != 4) || text.back() != '\n') return "its .expect does not hold three or four lines";
     if (!status_of(lines[1], o.judge_status) || !status_of(lines[2], o.validator_status))
         return "its .expect holds no exit statuses";
     o.verdict = lines[0];
+    o.message = lines.size() == 4 ? lines[3] : "";
+    if (lines.size() == 4 && o.message.empty()) return "its .expect holds an empty message";
     return "";
 }
 
@@ -181,12 +184,14 @@ std::string judge_fault(const StoredOutput &o, const RunResult &r, const std::st
 }
 
 std::string validator_fault(const StoredOutput &o, const Judged &v, const std::string &program) {
-    // Where the validator judges the layout itself, its message names the line instead.
+    // Where the validator judges the layout itself, the record holds its message, or at least
+    // the message names the line.
     bool judge_agrees = (o.judge_status == 0) == (o.validator_status == validator_accepts);
-    bool said = judge_agrees ? v.message == o.verdict : v.message.rfind("line ", 0) == 0;
+    std::string want = !o.message.empty() ? o.message : judge_agrees ? o.verdict : "";
+    bool said = !want.empty() ? v.message == want : v.message.rfind("line ", 0) == 0;
     if (v.run.status == o.validator_status && said) return "";
     return program + " ended with " + v.run.ending() + " and said '" + shorten(v.message) + "', expected status " +
-           std::to_string(o.validator_status) + (judge_agrees ? " and '" + o.verdict + "'" : " and a message naming the line");
+           std::to_string(o.validator_status) + (!want.empty() ? " and '" + want + "'" : " and a message naming the line");
 }
 
 std::string probe_fault(const ProbePlan &pr, const RunResult &r) {

@@ -39,10 +39,13 @@ struct StoredOutput {
     std::string in, ans, out;  // paths
     std::string verdict;       // the judge's verdict line
     int judge_status = 0, validator_status = validator_accepts;
+    std::string message;       // the output validator's message where it is not the verdict line
 };
 
-// The .expect record: the judge's verdict line, its exit status, the output validator's status.
-std::string expect_text(const std::string &verdict, int judge_status, int validator_status);
+// The .expect record: the judge's verdict line, its exit status, the output validator's status,
+// and (a fourth line, where the validator judges the layout itself) the validator's message.
+std::string expect_text(const std::string &verdict, int judge_status, int validator_status,
+                        const std::string &message = "");
 // Reads a .expect record into `o`; on a fault returns what is wrong.
 std::string read_expect(const std::string &text, StoredOutput &o);
 // Every kept output of a work folder's outputs/, in case order; a broken one goes to `faults`

@@ -129,7 +129,7 @@ std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &t
         std::string stem = "outputs/" + c.name;
         files.push_back({stem + ".ans", c.answer});
         files.push_back({stem + ".out", c.output});
-        files.push_back({stem + ".expect", expect_text(c.verdict, c.judge_status, c.validator_status)});
+        files.push_back({stem + ".expect", expect_text(c.verdict, c.judge_status, c.validator_status, c.message)});
         files.push_back({stem + ".in", c.input});  // last: a case is complete once its input is there
     }
     return files;

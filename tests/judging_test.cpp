@@ -127,9 +127,11 @@ TEST(Expect, RecordsHoldAVerdictAndTwoStatuses) {
     };
     const Row rows[] = {
         {"wrong answer\n1\n43\n", ""},
-        {"wrong answer\n1\n", "three lines"},
-        {"wrong answer\n1\n43", "three lines"},
-        {"wrong answer\n1\n43\nmore\n", "three lines"},
+        {"wrong answer\n1\n", "three or four lines"},
+        {"wrong answer\n1\n43", "three or four lines"},
+        {"wrong answer\n1\n43\nline 2: a word\n", ""},
+        {"wrong answer\n1\n43\n\n", "empty message"},
+        {"wrong answer\n1\n43\nmore\nand more\n", "three or four lines"},
         {"wrong answer\none\n43\n", "exit statuses"},
         {"wrong answer\n1\n4300\n", "exit statuses"},
     };
@@ -138,7 +140,7 @@ TEST(Expect, RecordsHoldAVerdictAndTwoStatuses) {
         std::string fault = read_expect(r.text, o);
         if (!*r.fault) {
             EXPECT_EQ(fault, "") << r.text;
-            EXPECT_EQ(expect_text(o.verdict, o.judge_status, o.validator_status), r.text);
+            EXPECT_EQ(expect_text(o.verdict, o.judge_status, o.validator_status, o.message), r.text);
         } else {
             EXPECT_NE(fault.find(r.fault), std::string::npos) << r.text << ": " << fault;
         }
@@ -208,6 +210,11 @@ TEST(StoredVerdicts, JudgeAndValidatorAreHeldToTheRecord) {
     o.judge_status = 0;
     v.message = "line 2: a word where a time belongs";
     EXPECT_EQ(validator_fault(o, v, "check"), "");
+    // A record that holds the message holds the validator to it word for word.
+    o.message = "line 2: a word where a time belongs";
+    EXPECT_EQ(validator_fault(o, v, "check"), "");
+    v.message = "line 3: a word where a time belongs";
+    EXPECT_NE(validator_fault(o, v, "check"), "");
 }
 
 TEST(JudgeFiles, AreStagedUnderTheirRunNames) {
