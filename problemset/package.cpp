@@ -93,8 +93,9 @@ std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, For
     std::vector<PackageFile> files;
     auto put = [&](const std::string &rel, const std::string &data, bool exec = false) { files.push_back({rel, data, exec}); };
     put("problem.yaml", problem_yaml(p, f));
-    // Judging systems that do not derive the time limit read it from here.
-    if (p.time_limit > 0) put(".timelimit", std::to_string(p.time_limit) + "\n");
+    // Judging systems that take the legacy format and do not derive the time limit read it from
+    // here; a 2025-09 package states it in problem.yaml alone.
+    if (p.time_limit > 0 && f == Format::legacy) put(".timelimit", std::to_string(p.time_limit) + "\n");
     for (auto s : package_sources(ctx, p, f)) {
         if (!fs::is_regular_file(fs::symlink_status(s.second))) {
             if (missing) missing->push_back("package lacks " + s.first + ": " + s.second + " is not a file");
@@ -220,6 +221,9 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
         if (!legacy)
             for (const char *k : {"problem_format_version", "name", "uuid"})
                 if (!y[k]) fault("problem.yaml", std::string("lacks ") + k + ", which the 2025-09 format requires");
+        static const std::regex uuid_rule("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+        if (y["uuid"] && (!y["uuid"].IsScalar() || !std::regex_match(y["uuid"].as<std::string>(), uuid_rule)))
+            fault("problem.yaml", "uuid is not a UUID");
         std::string license = y["license"] && y["license"].IsScalar() ? y["license"].as<std::string>() : "unknown";
         static const std::set<std::string> licenses = {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"};
         if (!licenses.count(license)) fault("problem.yaml", "license '" + license + "' is not one of the format's");
@@ -233,7 +237,9 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
             fault(custom ? "problem.yaml" : "output_validators", custom ? "says validation: custom without output_validators/"
                                                                          : "has an output validator without validation: custom");
     }
-    if (!files.count(".timelimit")) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
+    if (legacy && !files.count(".timelimit")) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
+    if (!legacy && files.count(".timelimit"))
+        fault(".timelimit", "is in a 2025-09 package, which states its time limit in problem.yaml alone");
 
     // The parts each version requires, and the statement folder of the version.
     std::string statement = legacy ? "problem_statement/" : "statement/";
@@ -288,6 +294,9 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
                 if (!has(ext)) fault(c.first + ext, "is missing: a validator test holds .in, .ans and .out");
         } else {
             if (has(".in") && !has(".ans")) fault(c.first + ".in", "has no .ans beside it");
+            std::error_code size_ec;
+            if (has(".ans") && fs::file_size(dir + "/" + c.first + ".ans", size_ec) == 0 && !size_ec)
+                fault(c.first + ".ans", "is empty: a test on which printing nothing is right rejects no program that prints nothing");
             if (has(".ans") && !has(".in")) fault(c.first + ".ans", "has no .in beside it");
         }
     }

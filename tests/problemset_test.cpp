@@ -401,6 +401,7 @@ TEST(FixtureProblem, BothFormatsAreWrittenAsTheirVersionsAsk) {
     EXPECT_NE(yaml.find("time_limit: 1"), std::string::npos) << yaml;
     EXPECT_TRUE(fs::is_regular_file(out / "sum/statement/problem.en.tex"));
     EXPECT_FALSE(fs::exists(out / "sum/problem_statement"));
+    EXPECT_FALSE(fs::exists(out / "sum/.timelimit")) << "the 2025-09 format states the limit in problem.yaml alone";
     for (auto name : {"no-final-newline", "letter", "count-too-large", "count-zero"}) {
         EXPECT_TRUE(fs::is_regular_file(out / ("sum/data/invalid_input/" + std::string(name) + ".in"))) << name;
         EXPECT_FALSE(fs::exists(out / ("sum/data/invalid_input/" + std::string(name) + ".ans"))) << name;
@@ -551,6 +552,17 @@ const BrokenPackage broken_packages[] = {
      "FAIL sum package: problem.yaml lacks uuid, which the 2025-09 format requires"},
     {"missing_time_limit", "legacy", [](const fs::path &pkg) { fs::remove(pkg / ".timelimit"); },
      "FAIL sum package: .timelimit is missing"},
+    {"current_with_a_timelimit_file", "2025-09", [](const fs::path &pkg) { write_file((pkg / ".timelimit").string(), "1\n"); },
+     "FAIL sum package: .timelimit is in a 2025-09 package, which states its time limit in problem.yaml alone"},
+    {"empty_answer", "legacy", [](const fs::path &pkg) { write_file((pkg / "data/secret/one-pair.ans").string(), ""); },
+     "FAIL sum package: data/secret/one-pair.ans is empty"},
+    {"uuid_not_a_uuid", "legacy",
+     [](const fs::path &pkg) {
+         std::string y = read_file(pkg / "problem.yaml");
+         size_t at = y.find("uuid: ") + 6;
+         write_file((pkg / "problem.yaml").string(), y.replace(at, y.find('\n', at) - at, "sum-1"));
+     },
+     "FAIL sum package: problem.yaml uuid is not a UUID"},
     {"invalid_input_with_answer", "2025-09",
      [](const fs::path &pkg) { write_file((pkg / "data/invalid_input/letter.ans").string(), "3\n"); },
      "FAIL sum package: data/invalid_input/letter.ans an invalid input has no answer"},
