@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -210,4 +211,26 @@ std::string refusal_fault(const RunResult &r, const std::string &validator, cons
     if (r.err.find(has) == std::string::npos)
         return validator + " said '" + shorten(first_line(r.err)) + "', which lacks '" + shorten(has) + "'";
     return "";
+}
+
+std::map<std::string, Bound> sum_bounds(const std::vector<std::string> &figures) {
+    std::map<std::string, Bound> sums;
+    for (auto &text : figures)
+        for (auto &line : split_lines(text)) {
+            std::vector<std::string> f;
+            std::stringstream ss(line);
+            for (std::string part; std::getline(ss, part, '\t');) f.push_back(part);
+            if (f.size() != 7) continue;
+            bool seen = sums.count(f[0]) > 0;
+            Bound &s = sums[f[0]];
+            long long mn = std::atoll(f[3].c_str()), mx = std::atoll(f[4].c_str());
+            long long lo = std::atoll(f[5].c_str()), hi = std::atoll(f[6].c_str());
+            s.hit_low |= f[1] == "1";
+            s.hit_high |= f[2] == "1";
+            s.min = seen ? std::min(s.min, mn) : mn;
+            s.max = seen ? std::max(s.max, mx) : mx;
+            s.low = seen ? std::min(s.low, lo) : lo;
+            s.high = seen ? std::max(s.high, hi) : hi;
+        }
+    return sums;
 }

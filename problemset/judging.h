@@ -104,3 +104,12 @@ std::string validator_fault(const StoredOutput &o, const Judged &v, const std::s
 std::string probe_fault(const ProbePlan &probe, const RunResult &r);
 // The input validator on an invalid input: "" when it refused it in one line holding `has`.
 std::string refusal_fault(const RunResult &r, const std::string &validator, const std::string &has);
+
+// A limit that the input validator checks, summed over the inputs it read: whether some value
+// met each end, the least and greatest values, and the ends themselves.
+struct Bound {
+    bool hit_low = false, hit_high = false;
+    long long min = 0, max = 0, low = 0, high = 0;
+};
+// The validator's figure files (--constraints_file) summed by the limit's name.
+std::map<std::string, Bound> sum_bounds(const std::vector<std::string> &figures);

@@ -117,6 +117,8 @@ struct ProblemData {
     std::mutex originals_mu;
     std::map<std::string, RunResult> originals;  // program NUL input -> the original's run
     std::vector<std::pair<uint64_t, std::string>> stress;  // seed, input
+    bool bounds_read = false;
+    std::map<std::string, Bound> bounds;  // the validator's limits over the package's tests
 };
 
 std::string hash_of(const std::string &bytes) {
@@ -153,6 +155,9 @@ private:
                      std::string *difference);
     std::string replay_command(const std::string &id) const;
     void report(double seconds, size_t distinct);
+    // For an unresolved mutant: the validator's limit nearest to a number on its line, and the
+    // plan's command that makes inputs toward it.
+    json hint(const Target &t, size_t m);
 
     const Context &ctx_;
     std::string scratch_;
@@ -451,6 +456,53 @@ void print_input(const std::string &input) {
     if (lines.size() > shown) std::printf("      ... (%zu lines in all)\n", lines.size());
 }
 
+json Analysis::hint(const Target &t, size_t m) {
+    ProblemData &pd = *t.data;
+    const Problem &p = *t.p;
+    if (!pd.bounds_read) {
+        pd.bounds_read = true;
+        std::vector<std::string> figures;
+        std::string dir = scratch_ + "/bounds-" + p.name;
+        make_dirs(dir);
+        for (auto &c : pd.tests) {
+            if (c.probe) continue;
+            RunRequest v = ctx_.request(p.validator, "", {"--constraints_file", dir + "/figures"});
+            v.input_file = c.test.in;
+            if (run_process(v).status == validator_accepts && file_exists(dir + "/figures")) figures.push_back(read_file(dir + "/figures"));
+        }
+        pd.bounds = sum_bounds(figures);
+    }
+    // The whole numbers on the mutated line of the original source.
+    auto lines = split_lines(read_file(p.dir + "/" + t.program + ".cpp"));
+    std::string line = t.mutants[m].line >= 1 && static_cast<size_t>(t.mutants[m].line) <= lines.size() ? lines[t.mutants[m].line - 1] : "";
+    std::vector<long long> numbers;
+    for (size_t i = 0; i < line.size(); ++i) {
+        bool starts = std::isdigit(static_cast<unsigned char>(line[i])) &&
+                      (i == 0 || !(std::isalnum(static_cast<unsigned char>(line[i - 1])) || line[i - 1] == '_'));
+        if (!starts) continue;
+        size_t j = i;
+        while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) ++j;
+        if (j - i <= 18) numbers.push_back(std::stoll(line.substr(i, j - i)));
+        i = j;
+    }
+    json best;
+    long long gap = -1;
+    for (long long v : numbers)
+        for (auto &b : pd.bounds)
+            for (bool upper : {false, true}) {
+                long long end = upper ? b.second.high : b.second.low;
+                long long d = v > end ? v - end : end - v;
+                if (d < 0 || (gap >= 0 && d >= gap)) continue;
+                gap = d;
+                best = {{"limit", b.first}, {"end", upper ? "upper" : "lower"}, {"bound", end},
+                        {"reached", upper ? b.second.hit_high : b.second.hit_low}};
+            }
+    if (best.is_null()) return best;
+    const std::vector<std::string> &gen = p.stress.command;
+    best["generator"] = gen.empty() ? std::string("none in the plan") : show_command(gen);
+    return best;
+}
+
 void Analysis::report(double seconds, size_t distinct) {
     json j = {{"command", "mutants"}, {"sources", json::array()}, {"survivors", json::array()}};
     std::printf("%-9s %-40s %7s %9s %7s %10s %10s %5s\n", "problem", "source", "mutants", "not built", "killed",
@@ -486,6 +538,15 @@ void Analysis::report(double seconds, size_t distinct) {
                 std::printf("  %s  [%s]\n", describe(t.file, t.mutants[m]).c_str(), t.id(m).c_str());
                 json s = {{"id", t.id(m)}, {"file", t.file}, {"line", t.mutants[m].line}, {"operator", t.mutants[m].op},
                           {"change", t.mutants[m].change}, {"fate", fate_name(f)}, {"replay", replay_command(t.id(m))}};
+                if (f == Fate::unresolved && t.part == Part::solution) {
+                    json h = hint(t, m);
+                    if (!h.is_null()) {
+                        std::printf("    nearest limit: %s %s end %lld; inputs toward it: %s\n", h["limit"].get<std::string>().c_str(),
+                                    h["end"].get<std::string>().c_str(), h["bound"].get<long long>(),
+                                    h["generator"].get<std::string>().c_str());
+                        s["nearest_limit"] = h;
+                    }
+                }
                 if (f == Fate::live) {
                     std::printf("    input:\n");
                     print_input(o.input);

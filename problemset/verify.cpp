@@ -383,31 +383,9 @@ void Verifier::check_time_limit(const Problem &p) {
 
 // The validator's figures summed over the tests: every limit reached at both ends.
 void Verifier::check_bounds(const Problem &p) {
-    struct Sum {
-        bool lo = false, hi = false;
-        long long min = 0, max = 0, low = 0, high = 0;
-        bool seen = false;
-    };
-    std::map<std::string, Sum> sums;
-    for (auto &text : bounds_[p.name])
-        for (auto &line : split_lines(text)) {
-            std::vector<std::string> f;
-            std::stringstream ss(line);
-            for (std::string part; std::getline(ss, part, '\t');) f.push_back(part);
-            if (f.size() != 7) continue;
-            Sum &s = sums[f[0]];
-            long long mn = std::atoll(f[3].c_str()), mx = std::atoll(f[4].c_str());
-            long long lo = std::atoll(f[5].c_str()), hi = std::atoll(f[6].c_str());
-            s.lo |= f[1] == "1";
-            s.hi |= f[2] == "1";
-            s.min = s.seen ? std::min(s.min, mn) : mn;
-            s.max = s.seen ? std::max(s.max, mx) : mx;
-            s.low = s.seen ? std::min(s.low, lo) : lo;
-            s.high = s.seen ? std::max(s.high, hi) : hi;
-            s.seen = true;
-        }
+    std::map<std::string, Bound> sums = sum_bounds(bounds_[p.name]);
     for (auto &kv : sums) {
-        bool lower_ok = kv.second.lo, upper_ok = kv.second.hi;
+        bool lower_ok = kv.second.hit_low, upper_ok = kv.second.hit_high;
         for (auto &u : p.unreached) {
             if (u.first == kv.first + " lower") lower_ok = true;
             if (u.first == kv.first + " upper") upper_ok = true;
