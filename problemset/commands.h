@@ -31,6 +31,9 @@ struct Options {
     bool fresh = false;    // ignore kept results
     bool keep = false;     // mutants: keep the scratch folder
     std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
+    std::string program;   // run: the solution or submission
+    std::vector<std::string> tests;  // run: names or shell patterns of the tests; all when empty
+    bool show = false;     // run: the output beside the answer
     bool progress = false; // standard error is a terminal
 };
 
@@ -85,6 +88,7 @@ int run_verify(const Context &ctx);
 int run_stress(const Context &ctx);
 int run_zip(const Context &ctx);
 int run_mutants(const Context &ctx);
+int run_program(const Context &ctx);
 
 // What the plan makes of a problem: the tests it keeps with the first solution's runs on them,
 // and so every file of its package and of its work folder.
