@@ -11,7 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <queue>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -40,20 +45,23 @@ private:
         std::function<void(const Runner &)> work;
         std::function<void()> then;
         Row *row;
-        size_t weight;  // bytes of input: the big runs start first
+        double weight;      // what it is expected to cost: the costly runs start first
+        std::string label;  // "problem program test", for the progress line
         size_t runs = 0, reused = 0;
     };
 
-    void task(size_t weight, std::function<void(const Runner &)> work, std::function<void()> then) {
-        pending_.push_back({std::move(work), std::move(then), row_, weight});
+    // `weight` in bytes of input; a slow submission's run weighs as its time limit.
+    void task(double weight, std::function<void(const Runner &)> work, std::function<void()> then,
+              const std::string &label = "") {
+        pending_.push_back({std::move(work), std::move(then), row_, weight, row_->problem + (label.empty() ? "" : " " + label)});
     }
     // One run of a tool, and what follows from it.
     void plan(RunRequest req, Then then, const std::string &produced = "") {
         std::error_code ec;
         size_t weight = req.input_file.empty() ? req.input.size() : static_cast<size_t>(fs::file_size(req.input_file, ec));
         auto result = std::make_shared<RunResult>();
-        task(weight, [req, produced, result](const Runner &run) { *result = run(req, produced); },
-             [then, result] { then(*result); });
+        task(static_cast<double>(weight), [req, produced, result](const Runner &run) { *result = run(req, produced); },
+             [then, result] { then(*result); }, fs::path(req.path).filename().string());
     }
     void check(const std::string &test, bool ok, const std::string &detail) {
         ++row_->checks;
@@ -100,29 +108,87 @@ private:
     std::map<std::string, std::vector<std::string>> bounds_;    // problem -> figure files
 };
 
+// A work queue rather than waves: each task starts as soon as a runner is free, the costliest
+// first, and what follows from it (a submission's next test) joins the queue the moment it is
+// known. What a task concludes is taken under one lock, in the order the tasks end.
 void Verifier::run_all() {
-    while (!pending_.empty()) {
-        std::vector<Slot> batch;
-        batch.swap(pending_);
-        // Longest inputs first, so that the big runs do not end up last on one core.
-        std::vector<size_t> order(batch.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return batch[a].weight > batch[b].weight; });
-        parallel_for(order.size(), ctx_.opt.jobs, [&](size_t k) {
-            Slot &s = batch[order[k]];
-            s.work([this, &s](const RunRequest &req, const std::string &produced) {
-                CachedRun c = ctx_.run(req, produced);
-                ++(c.reused ? s.reused : s.runs);
-                return c.result;
-            });
-        }, ctx_.opt.progress, "verify");
-        for (auto &s : batch) {
-            row_ = s.row;
-            row_->runs += s.runs;
-            row_->reused += s.reused;
-            s.then();
+    auto costlier = [](const Slot &a, const Slot &b) { return a.weight < b.weight; };
+    std::priority_queue<Slot, std::vector<Slot>, decltype(costlier)> queue(costlier);
+    std::mutex mu;
+    std::condition_variable changed;
+    size_t busy = 0, done = 0, total = 0;
+    std::exception_ptr failure;
+    std::map<Row *, size_t> open;  // per problem: its tasks not yet concluded
+    std::vector<std::string> running(std::max(1u, ctx_.opt.jobs));
+    auto start = std::chrono::steady_clock::now();
+    auto last_shown = start - std::chrono::seconds(1);
+    auto take = [&] {  // under the lock
+        for (auto &s : pending_) {
+            ++open[s.row];
+            ++total;
+            queue.push(std::move(s));
         }
+        pending_.clear();
+    };
+    auto show = [&](bool now) {  // under the lock
+        if (!ctx_.opt.progress) return;
+        auto t = std::chrono::steady_clock::now();
+        if (!now && t - last_shown < std::chrono::milliseconds(100)) return;
+        last_shown = t;
+        std::string what;
+        for (auto &r : running)
+            if (!r.empty()) what = r;
+        std::fprintf(stderr, "\r\033[Kverify %zu/%zu  %.0fs  %s", done, total,
+                     std::chrono::duration<double>(t - start).count(), shorten(what, 60).c_str());
+        std::fflush(stderr);
+    };
+    auto worker = [&](size_t me) {
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            changed.wait(lock, [&] { return failure || !queue.empty() || busy == 0; });
+            if (failure || (queue.empty() && busy == 0)) return;
+            Slot s = queue.top();
+            queue.pop();
+            ++busy;
+            running[me] = s.label;
+            show(false);
+            lock.unlock();
+            try {
+                s.work([this, &s](const RunRequest &req, const std::string &produced) {
+                    CachedRun c = ctx_.run(req, produced);
+                    ++(c.reused ? s.reused : s.runs);
+                    return c.result;
+                });
+                lock.lock();
+                row_ = s.row;
+                row_->runs += s.runs;
+                row_->reused += s.reused;
+                s.then();
+                take();
+                ++done;
+                running[me].clear();
+                if (--open[s.row] == 0 && !ctx_.opt.progress)
+                    std::fprintf(stderr, "verify %s: %zu checks, %zu failures, %.1f s\n", s.row->problem.c_str(), s.row->checks,
+                                 s.row->failures, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                show(false);
+            } catch (...) {
+                if (!lock.owns_lock()) lock.lock();
+                if (!failure) failure = std::current_exception();
+            }
+            --busy;
+            changed.notify_all();
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        take();
     }
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < running.size(); ++t) threads.emplace_back(worker, t);
+    worker(0);
+    for (auto &t : threads) t.join();
+    if (ctx_.opt.progress) std::fprintf(stderr, "\r\033[K");
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The package's own format rules, and the format asked for: a package of the other one is
@@ -185,11 +251,13 @@ void Verifier::check_tests(const Problem &p) {
             if (fs::is_regular_file(figures + "/figures")) bounds_[p.name].push_back(read_file(figures + "/figures"));
             else check(t.id, false, p.validator + " wrote no figures of the limits it checks");
         }, figures);
+        // The solutions' runs on one test end in any order: the last to end compares them.
+        auto left = std::make_shared<size_t>(p.solutions.size());
         for (size_t si = 0; si < p.solutions.size(); ++si) {
             std::string out = scratch("output");
             task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
                 (*rows)[ti][si] = judge(ctx_, run, p, t, ctx_.request(p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
-            }, [this, &p, t, si, ti, rows] {
+            }, [this, &p, t, si, ti, rows, left] {
                 const Judged &j = (*rows)[ti][si];
                 const std::string &tool = p.solutions[si];
                 Slowest &slow = row_->slowest[si];
@@ -197,15 +265,19 @@ void Verifier::check_tests(const Problem &p) {
                 // The second solution is held to the first's output: one line says where they part.
                 bool compared = si > 0 && p.output_validator.empty() && j.verdict == Verdict::wrong_answer;
                 check(t.id, j.verdict == Verdict::accepted || compared, tool + " " + j.message);
-                if (si == 0) return;
+                if (--*left) return;
                 const Judged &j1 = (*rows)[ti][0];
-                if (p.output_validator.empty()) {
-                    std::string d = first_difference(j1.run.out, j.run.out, p.first(), tool);
-                    check(t.id, d.empty(), tool + " differs from " + p.first() + ": " + d);
+                for (size_t other = 1; other < p.solutions.size(); ++other) {
+                    const Judged &jo = (*rows)[ti][other];
+                    const std::string &name = p.solutions[other];
+                    if (p.output_validator.empty()) {
+                        std::string d = first_difference(j1.run.out, jo.run.out, p.first(), name);
+                        check(t.id, d.empty(), name + " differs from " + p.first() + ": " + d);
+                    }
+                    check(t.id, j1.run.ending() == jo.run.ending(),
+                          p.first() + " ended with " + j1.run.ending() + ", " + name + " with " + jo.run.ending());
                 }
-                check(t.id, j1.run.ending() == j.run.ending(),
-                      p.first() + " ended with " + j1.run.ending() + ", " + tool + " with " + j.run.ending());
-            });
+            }, p.solutions[si] + " " + t.id);
         }
         if (!p.output_validator.empty()) {
             // The answer is a contestant output too: the validator must accept it.
@@ -330,7 +402,9 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
     // Well past the limit, as a judging system's second, doubled limit sees it too. A slow
     // submission is judged at that doubled limit, as the verifier judges it: a run between
     // the limit and twice it goes on to the next test.
-    task(static_cast<size_t>(fs::file_size(t.in, ec)), [this, &p, t, name, j, limit, out](const Runner &run) {
+    // A slow submission's run costs its doubled limit: it goes first, so that no core waits for it at the end.
+    double weight = verdict == "time_limit_exceeded" ? 1e15 * limit : static_cast<double>(fs::file_size(t.in, ec));
+    task(weight, [this, &p, t, name, j, limit, out](const Runner &run) {
         *j = judge(ctx_, run, p, t, ctx_.request(name), {limit * time_limit_to_tle, limit * time_limit_to_tle + 1, 0}, out);
     }, [this, &p, verdict, name, k, limit, j, rejected] {
         switch (j->verdict) {
@@ -342,7 +416,7 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
         if (j->verdict == Verdict::run_time_error) return rejected("crash");
         if (j->verdict == Verdict::wrong_answer) return rejected("wrong answer");
         next_test(p, verdict, name, k + 1, limit);
-    });
+    }, name + " " + t.id);
 }
 
 void Verifier::check_time_limit(const Problem &p) {
