@@ -3,6 +3,7 @@
 // package rules and the time limit. Runs are planned first, made in parallel (or taken from
 // the kept results), then judged in plan order; a judgement may plan further runs.
 #include "commands.h"
+#include "output.h"
 #include "package.h"
 #include "report.h"
 
@@ -510,7 +511,7 @@ int Verifier::run() {
     }
     fs::remove_all(scratch_);
     print_verify(report_);
-    if (!ctx_.opt.json.empty()) write_atomic(ctx_.opt.json, verify_json(report_).dump(2) + "\n");
+    write_json(ctx_.opt.json, verify_json(report_));
     return report_.failures.empty() ? 0 : 1;
 }
 
