@@ -2,6 +2,7 @@
 // solution, and the package around them; the judge's own files go to a working folder.
 #include "commands.h"
 #include "judging.h"
+#include "output.h"
 #include "package.h"
 
 #include <algorithm>
@@ -196,8 +197,8 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
             fs::remove_all(fresh, ec);
             throw;
         }
-        replace_folder(fresh_work, work);
-        replace_folder(fresh, final);
+        replace_output(ctx.opt.out, fresh_work, work);
+        replace_output(ctx.opt.out, fresh, final);
         size_t samples = 0;
         for (auto &m : pl.tests) samples += m.test->group == "sample";
         std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s", p.name.c_str(), pl.tests.size(), samples,
@@ -217,7 +218,7 @@ int run_build(const Context &ctx) {
     if (!ctx.opt.json.empty()) {
         nlohmann::json j = {{"command", "build"}, {"ok", failures == 0}, {"problems", nlohmann::json::array()}};
         for (auto &p : ctx.problems) j["problems"].push_back({{"name", p.name}, {"folder", ctx.package(p)}});
-        write_atomic(ctx.opt.json, j.dump(2) + "\n");
+        write_json(ctx.opt.json, j);
     }
     return failures ? 1 : 0;
 }

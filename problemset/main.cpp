@@ -2,6 +2,7 @@
 // checks them, stress-tests the problems with several solutions, zips the packages and
 // measures how many plausible mistakes the data lets through.
 #include "commands.h"
+#include "output.h"
 
 #include <CLI/CLI.hpp>
 
@@ -74,7 +75,8 @@ CLI::App *command(CLI::App &app, const std::string &name, const std::string &abo
     c->add_option("--problems", t.problems, "comma-separated problems (default: all that problems.yaml lists)");
     c->add_option("--jobs", t.jobs, "processes run at once (default: the number of cores)");
     c->add_option("--timeout", t.timeout, "seconds before a tool run is killed (default: 120)");
-    c->add_option("--json", t.json, "also write the results as JSON");
+    c->add_option("--json", t.json, "also write the results as JSON, never over a file that problemset did not write; "
+                                    "- writes them to standard output and the text to standard error");
     return c;
 }
 
@@ -95,7 +97,10 @@ Context parse(int argc, char **argv) {
     CLI::App *zip = command(app, "zip", "build every package and write it as DIR/<problem>.zip", t);
     CLI::App *mutants = command(app, "mutants", "mutation analysis: would the tests reject small changes of the solutions?", t);
     for (CLI::App *c : {build, verify, zip, mutants})
-        c->add_option("--out", t.out, "output folder (default: problemset-out)");
+        c->add_option("--out", t.out, "output folder (default: problemset-out); never the root, the home folder, the source "
+                                      "tree or a folder above it; under the tree only a new or empty folder, one problemset "
+                                      "writes (it holds .problemset) or one in a CMake build folder (CMakeCache.txt in it "
+                                      "or above it)");
     for (CLI::App *c : {build, verify, zip})
         c->add_option("--format", t.format, "package format: legacy (default) or 2025-09");
     verify->add_flag("--fresh", fresh, "ignore the results kept from earlier runs");
@@ -152,7 +157,6 @@ Context parse(int argc, char **argv) {
         throw UsageError("unknown --format '" + t.format + "' (legacy or 2025-09)");
     o.fresh = fresh;
     o.keep = keep;
-    o.json = t.json;
     o.progress = isatty(2);
     for (size_t at = 0; !t.problems.empty() && at <= t.problems.size();) {
         size_t end = t.problems.find(',', at);
@@ -174,34 +178,30 @@ Context parse(int argc, char **argv) {
             if (access(ctx.tool(program).c_str(), X_OK) != 0)
                 throw UsageError("tools folder " + ctx.tools + " has no tool " + program);
 
+    o.json = json_file(t.json, ctx.source);
+
     if (o.command != "stress") {
-        // Tools run in folders of their own: every path they get must stand alone.
-        std::string out = fs::absolute(o.out).lexically_normal().string();
-        for (fs::path up = out; !up.empty() && up != up.root_path(); up = up.parent_path())
-            if (fs::is_regular_file(up / "problem.yaml"))
-                throw UsageError("output folder " + o.out + " is inside the package " + up.string());
-        // A package replaces the folder of its name: that must never be a problem's own source.
-        auto holds = [](const std::string &folder, const std::string &path) {
-            return path == folder || path.rfind(folder + "/", 0) == 0;
-        };
-        auto real = [](const std::string &path) { return fs::weakly_canonical(path).string(); };
-        for (auto &p : ctx.problems) {
-            std::string package = real(out + "/" + p.name);
-            if (holds(package, real(p.dir)) || holds(package, real(ctx.source)))
-                throw UsageError("output folder " + o.out + " would replace the problem folder " + p.dir);
-        }
+        fs::path absolute = fs::absolute(o.out).lexically_normal();
+        std::string out = (absolute.has_filename() ? absolute : absolute.parent_path()).string();
+        check_output_folder(o.out, out, ctx.source, ctx.problems);
         std::error_code ec;
         fs::create_directories(out, ec);
         if (ec || !fs::is_directory(out) || access(out.c_str(), W_OK | X_OK) != 0)
             throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
+        // What the command may replace or read as its own: verify builds what is missing.
+        std::vector<std::string> names;
+        for (auto &p : ctx.problems) {
+            names.push_back(p.name);
+            names.push_back(".work/" + p.name);
+            if (o.command == "zip") names.push_back(p.name + ".zip");
+        }
+        claim_output(o.out, out, names);
         o.out = out;
-        make_dirs(out + "/.work");
         ctx.cache = std::make_shared<RunCache>(out + "/.cache", o.fresh);
-        if (!o.json.empty() && access(fs::absolute(o.json).parent_path().c_str(), W_OK) != 0)
-            throw UsageError("cannot write the JSON file " + o.json);
     } else {
         ctx.cache = std::make_shared<RunCache>("", false);
     }
+    if (o.json == "-") json_to_stdout();
     return ctx;
 }
 

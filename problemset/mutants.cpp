@@ -6,6 +6,7 @@
 // from the original, else unresolved.
 // A mutant whose program is byte for byte the original's is equivalent without a run.
 #include "commands.h"
+#include "output.h"
 #include "mutate.h"
 #include "judging.h"
 #include "package.h"
@@ -564,7 +565,7 @@ void Analysis::report(double seconds, size_t distinct) {
     std::fflush(stdout);
     j["live"] = live;
     j["seconds"] = seconds;
-    if (!ctx_.opt.json.empty()) write_atomic(ctx_.opt.json, j.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    write_json(ctx_.opt.json, j);
 }
 
 int Analysis::run() {

@@ -4,6 +4,7 @@
 // that the validator accepts and on which the solutions still differ.
 #include "commands.h"
 #include "judging.h"
+#include "output.h"
 #include "stress.h"
 
 #include <atomic>
@@ -235,6 +236,6 @@ int run_stress(const Context &ctx) {
         std::printf("ok: no mismatch\n");
     }
     std::fflush(stdout);
-    if (!ctx.opt.json.empty()) write_atomic(ctx.opt.json, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    write_json(ctx.opt.json, j);
     return found.problem ? 1 : 0;
 }

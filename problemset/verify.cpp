@@ -4,6 +4,7 @@
 // the kept results), then judged in plan order; a judgement may plan further runs.
 #include "commands.h"
 #include "judging.h"
+#include "output.h"
 #include "package.h"
 #include "report.h"
 
@@ -515,7 +516,7 @@ int Verifier::run() {
     }
     fs::remove_all(scratch_);
     print_verify(report_);
-    if (!ctx_.opt.json.empty()) write_atomic(ctx_.opt.json, verify_json(report_).dump(2) + "\n");
+    write_json(ctx_.opt.json, verify_json(report_));
     return report_.failures.empty() ? 0 : 1;
 }
 

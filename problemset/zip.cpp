@@ -1,6 +1,7 @@
 // `problemset zip`: every package built, then written as one zip per problem with its files at
 // the zip's root, the form judging systems import.
 #include "commands.h"
+#include "output.h"
 #include "package.h"
 
 #include <cstdio>
@@ -17,12 +18,12 @@ int run_zip(const Context &ctx) {
     nlohmann::json j = {{"command", "zip"}, {"zips", nlohmann::json::array()}};
     for (auto &p : ctx.problems) {
         std::string zip = ctx.opt.out + "/" + p.name + ".zip";
-        write_zip(ctx.package(p), zip);
+        write_output(ctx.opt.out, zip, [&] { write_zip(ctx.package(p), zip); });
         std::printf("%-9s %s\n", p.name.c_str(), zip.c_str());
         j["zips"].push_back({{"name", p.name}, {"zip", zip}});
     }
     std::fflush(stdout);
     j["ok"] = failures == 0;
-    if (!ctx.opt.json.empty()) write_atomic(ctx.opt.json, j.dump(2) + "\n");
+    write_json(ctx.opt.json, j);
     return failures ? 1 : 0;
 }
