@@ -34,7 +34,8 @@ struct Options {
     std::string program;   // run: the solution or submission
     std::vector<std::string> tests;  // run: names or shell patterns of the tests; all when empty
     bool show = false;     // run: the output beside the answer
-    bool progress = false; // standard error is a terminal
+    bool progress = false; // a live progress line on standard error (a terminal)
+    bool progress_lines = true;  // else a line per problem as it ends
 };
 
 struct Context {

@@ -84,19 +84,31 @@ Context parse(int argc, char **argv) {
     Context ctx;
     Options &o = ctx.opt;
     Texts t;
-    bool fresh = false, keep = false;
+    bool fresh = false, keep = false, show = false;
     CLI::App app("Builds, checks, stress-tests and zips the packages of a problem set from its problem folders.");
     app.formatter(std::make_shared<Usage>());
     app.set_version_flag("--version", std::string("problemset ") + PROBLEMSET_VERSION);
     app.allow_extras();
     app.footer("`problemset COMMAND --help` lists the options of a command.");
     CLI::App *build = command(app, "build", "write the test data and package of every problem", t);
-    CLI::App *verify = command(app, "verify", "build what is missing, then check every test, validator, judge verdict, "
-                                              "submission and package rule; exit 1 on a failure", t);
+    CLI::App *verify = command(app, "verify", "build the packages that are missing, then check each as it stands: every "
+                                              "test, validator, judge verdict, submission and package rule, and that it is "
+                                              "what its plan and sources make (a package that is not is a failure that names "
+                                              "the command that writes it anew; verify never rewrites it); exit 1 on a failure", t);
     CLI::App *stress = command(app, "stress", "compare the solutions of a problem on random inputs; a mismatch is shrunk", t);
     CLI::App *zip = command(app, "zip", "build every package and write it as DIR/<problem>.zip", t);
-    CLI::App *mutants = command(app, "mutants", "mutation analysis: would the tests reject small changes of the solutions?", t);
-    for (CLI::App *c : {build, verify, zip, mutants})
+    CLI::App *mutants = command(app, "mutants", "mutation analysis: would the tests reject small changes of the solutions? "
+                                                "Packages that are missing are built first; one that is not what its plan "
+                                                "makes is refused with the command that writes it anew", t);
+    CLI::App *run = command(app, "run", "one solution or submission on chosen tests of its package, judged as verify judges "
+                                        "it: the verdict and CPU time per test (a missing package is built first)", t);
+    run->add_option("program", o.program, "the solution or submission")->required();
+    run->add_option("tests", o.tests, "tests by name or group/name, or shell patterns of them (default: all)");
+    run->add_flag("--show", show, "show each output beside its answer");
+    std::string progress;
+    verify->add_option("--progress", progress, "auto (default: one live line on a terminal, a line per problem "
+                                               "elsewhere), plain (a line per problem) or none");
+    for (CLI::App *c : {build, verify, zip, mutants, run})
         c->add_option("--out", t.out, "output folder (default: problemset-out); never the root, the home folder, the source "
                                       "tree or a folder above it; under the tree only a new or empty folder, one problemset "
                                       "writes (it holds .problemset) or one in a CMake build folder (CMakeCache.txt in it "
@@ -127,11 +139,11 @@ Context parse(int argc, char **argv) {
         throw UsageError(e.what());
     }
     CLI::App *chosen = nullptr;
-    for (CLI::App *c : {build, verify, stress, zip, mutants})
+    for (CLI::App *c : {build, verify, stress, zip, mutants, run})
         if (c->parsed()) chosen = c;
     if (!chosen) {
         if (!app.remaining().empty()) throw UsageError("unknown command '" + app.remaining()[0] + "'; see problemset --help");
-        throw UsageError("no command given (build, verify, stress, zip or mutants); see problemset --help");
+        throw UsageError("no command given (build, verify, stress, zip, mutants or run); see problemset --help");
     }
     o.command = chosen->get_name();
     if (!chosen->remaining().empty())
@@ -157,7 +169,14 @@ Context parse(int argc, char **argv) {
         throw UsageError("unknown --format '" + t.format + "' (legacy or 2025-09)");
     o.fresh = fresh;
     o.keep = keep;
+    o.show = show;
     o.progress = isatty(2);
+    if (progress == "plain" || progress == "none") {
+        o.progress = false;
+        o.progress_lines = progress == "plain";
+    } else if (!progress.empty() && progress != "auto") {
+        throw UsageError("unknown --progress '" + progress + "' (auto, plain or none)");
+    }
     for (size_t at = 0; !t.problems.empty() && at <= t.problems.size();) {
         size_t end = t.problems.find(',', at);
         if (end == std::string::npos) end = t.problems.size();
@@ -216,6 +235,7 @@ int main(int argc, char **argv) {
         if (c == "verify") return run_verify(ctx);
         if (c == "stress") return run_stress(ctx);
         if (c == "zip") return run_zip(ctx);
+        if (c == "run") return run_program(ctx);
         return run_mutants(ctx);
     } catch (const UsageError &e) {
         std::fflush(stdout);

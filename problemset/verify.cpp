@@ -168,7 +168,7 @@ void Verifier::run_all() {
                 take();
                 ++done;
                 running[me].clear();
-                if (--open[s.row] == 0 && !ctx_.opt.progress)
+                if (--open[s.row] == 0 && !ctx_.opt.progress && ctx_.opt.progress_lines)
                     std::fprintf(stderr, "verify %s: %zu checks, %zu failures, %.1f s\n", s.row->problem.c_str(), s.row->checks,
                                  s.row->failures, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 show(false);

@@ -701,6 +701,41 @@ TEST(Stress, SameSeedRepeatsTheRun) {
     for (auto p : {"ttt ", "tiling ", "fact ", "power "}) EXPECT_NE(a.out.find(p), std::string::npos) << p << a.out;
 }
 
+// One program on chosen tests: its verdict and time per test, judged as verify judges it.
+struct RunCase {
+    const char *name;
+    std::vector<std::string> args;  // after "run"
+    int status;
+    std::vector<std::string> says;  // on stdout, or on stderr when refused
+};
+
+const RunCase run_cases[] = {
+    {"solution_on_every_test", {"sum_solve"}, 0, {"sum_solve (sum/accepted) on 4 tests", "4 of 4 accepted"}},
+    {"pattern_picks_tests", {"sum_solve", "one-*"}, 0, {"sample/one-line  accepted", "secret/one-pair  accepted", "2 of 2 accepted"}},
+    {"group_and_name", {"sum_solve", "secret/random"}, 0, {"1 of 1 accepted"}},
+    {"wrong_submission_with_its_output", {"sum_wa_one_short", "one-line", "--show"}, 1,
+     {"sample/one-line  wrong answer", "differs from the .ans: line 2", "answer", "| output", "0 of 1 accepted"}},
+    {"no_such_program", {"sum_nobody"}, 2, {"problemset: no solution or submission sum_nobody"}},
+    {"no_such_test", {"sum_solve", "nothing-*"}, 2, {"problemset: no test of sum matches 'nothing-*'"}},
+    {"no_program", {}, 2, {"program is required"}},
+};
+
+class RunCommand : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunCommand, JudgesOneProgramOnChosenTests) {
+    const RunCase &c = GetParam();
+    Fixture set;
+    TempDir out;
+    std::vector<std::string> args = {"run", "--source", set.path, "--out", out.path};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = problemset(args);
+    EXPECT_EQ(r.status, c.status) << r;
+    for (auto &text : c.says) EXPECT_NE((c.status == 2 ? r.err : r.out).find(text), std::string::npos) << text << "\n" << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, RunCommand, testing::ValuesIn(run_cases),
+                         [](const testing::TestParamInfo<RunCase> &i) { return std::string(i.param.name); });
+
 struct BadUse {
     const char *name;
     std::vector<std::string> args;
@@ -755,7 +790,7 @@ TEST(DefaultOutput, IsProblemsetOutInTheWorkingFolder) {
 
 TEST(Help, EveryCommandHasOneAndTheVersionIsShown) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"build", "--help"}, {"verify", "--help"},
-                                          {"stress", "--help"}, {"zip", "--help"}, {"mutants", "--help"}}) {
+                                          {"stress", "--help"}, {"zip", "--help"}, {"mutants", "--help"}, {"run", "--help"}}) {
         Result r = problemset(args);
         EXPECT_EQ(r.status, 0) << r;
         EXPECT_EQ(r.out.rfind("usage: problemset", 0), 0u) << r.out;
