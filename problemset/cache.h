@@ -1,7 +1,8 @@
 // Runs kept from one command to the next: a result is stored under a hash of everything that
 // produced it (the program's bytes, its arguments, its standard input, the files its arguments
 // name and those of its working folder), so a changed tool or test is always run again and a
-// stale result is never used.
+// stale result is never used. An entry carries a hash of its own bytes: a damaged one is thrown
+// away and the run made again. Only what the program did is kept, never how it was stopped.
 #pragma once
 
 #include "process.h"
@@ -31,6 +32,8 @@ public:
 private:
     std::string key(const RunRequest &req, const std::string &produced);
     std::string file_hash(const std::string &path);
+    bool take(const std::string &path, double timeout, const std::string &produced, RunResult &r);
+    void keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r);
 
     std::string folder_;
     bool fresh_;
