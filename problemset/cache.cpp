@@ -4,6 +4,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -225,6 +226,13 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
     return at == data.size();
 }
 
+bool hex_name(const char *s, size_t n) {
+    size_t i = 0;
+    for (; s[i]; ++i)
+        if (i == n || !((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'a' && s[i] <= 'f'))) return false;
+    return i == n;
+}
+
 }  // namespace
 
 std::string RunCache::file_hash(const std::string &path) {
@@ -297,6 +305,7 @@ bool RunCache::take(const std::string &path, double timeout, const std::string &
         return false;
     }
     for (auto &f : files) put_back(produced, f.first, f.second);
+    utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);  // its last use, for the bound
     return true;
 }
 
@@ -308,5 +317,54 @@ void RunCache::keep(const std::string &path, double timeout, const std::string &
         make_dirs(fs::path(path).parent_path().string());
         write_atomic(path, encode(r, files));
     } catch (const std::exception &) {
+    }
+}
+
+RunCache::~RunCache() {
+    if (folder_.empty()) return;
+    try {
+        trim();
+    } catch (const std::exception &) {
+    }
+}
+
+// Least recently used first, until the entries hold at most 90% of the bound. Only files named
+// as entries are counted or removed (32 hex digits, in the folder of their first two), never
+// through a link; whatever else lies in the store is left alone.
+void RunCache::trim() {
+    struct Entry {
+        timespec used;
+        uint64_t size;
+        std::string path;
+    };
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    std::unique_ptr<DIR, int (*)(DIR *)> top(opendir(folder_.c_str()), closedir);
+    if (!top) return;
+    while (dirent *d = readdir(top.get())) {
+        std::string sub = folder_ + "/" + d->d_name;
+        struct stat st;
+        if (!hex_name(d->d_name, 2) || lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        std::unique_ptr<DIR, int (*)(DIR *)> in(opendir(sub.c_str()), closedir);
+        if (!in) continue;
+        while (dirent *e = readdir(in.get())) {
+            std::string path = sub + "/" + e->d_name;
+            if (!hex_name(e->d_name, 32) || std::strncmp(e->d_name, d->d_name, 2) != 0 ||
+                lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            entries.push_back({st.st_mtim, static_cast<uint64_t>(st.st_size), path});
+            total += static_cast<uint64_t>(st.st_size);
+        }
+    }
+    if (total <= bound_) return;
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.used.tv_sec != b.used.tv_sec) return a.used.tv_sec < b.used.tv_sec;
+        if (a.used.tv_nsec != b.used.tv_nsec) return a.used.tv_nsec < b.used.tv_nsec;
+        return a.path < b.path;
+    });
+    const uint64_t goal = bound_ - bound_ / 10;
+    for (auto &e : entries) {
+        if (total <= goal) break;
+        if (unlink(e.path.c_str()) == 0 || errno == ENOENT) total -= e.size;
     }
 }

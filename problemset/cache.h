@@ -8,6 +8,7 @@
 #include "process.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,7 +21,13 @@ struct CachedRun {
 class RunCache {
 public:
     // An empty folder keeps nothing; `fresh` ignores what is kept but still keeps new results.
-    RunCache(std::string folder, bool fresh) : folder_(std::move(folder)), fresh_(fresh) {}
+    // When the cache goes, the least recently used entries are removed until the store holds
+    // at most 90% of `bound` bytes, if it holds more than `bound`.
+    RunCache(std::string folder, bool fresh, uint64_t bound = uint64_t(1) << 30)
+        : folder_(std::move(folder)), fresh_(fresh), bound_(bound) {}
+    ~RunCache();
+    RunCache(const RunCache &) = delete;
+    RunCache &operator=(const RunCache &) = delete;
 
     // Runs `req` unless its result is kept. Files the run writes into `produced` (a folder) are
     // part of the result: kept with it and written back when it is reused.
@@ -34,9 +41,11 @@ private:
     std::string file_hash(const std::string &path);
     bool take(const std::string &path, double timeout, const std::string &produced, RunResult &r);
     void keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r);
+    void trim();
 
     std::string folder_;
     bool fresh_;
+    uint64_t bound_;
     std::mutex mu_;
     std::map<std::string, std::string> programs_;  // program path -> hash of its bytes, per command
     std::atomic<size_t> runs_{0}, reused_{0};

@@ -1,10 +1,12 @@
 // The kept results, in process on small programs: a damaged entry is made again and replaced, a
-// run stopped from outside is never kept, and files go back only where they came from.
+// run stopped from outside is never kept, files go back only where they came from, and the
+// store keeps to its bound by dropping the least recently used entries.
 #include "cache.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -258,6 +260,54 @@ TEST(KeptFiles, GoBackOverALinkNeverThroughIt) {
     EXPECT_EQ(bytes_of(dir / "target"), "the user's\n");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "second/made")));
     EXPECT_EQ(files_in(dir / "second"), made);
+}
+
+TEST(StoreBound, DropsTheLeastRecentlyUsedAndLeavesOtherFilesAlone) {
+    Scratch dir;
+    std::string store = dir / "store";
+    auto echo = [](const std::string &word) {
+        RunRequest r;
+        r.path = "/bin/echo";
+        r.args = {word};
+        return r;
+    };
+    {
+        RunCache cache(store, false);
+        for (const char *w : {"a", "b", "c"}) cache.run(echo(w));
+    }
+    std::map<std::string, std::string> entry;  // word -> its entry
+    for (auto &p : entries(store)) entry[bytes_of(p).substr(bytes_of(p).size() - 2, 1)] = p;
+    ASSERT_EQ(entry.size(), 3u);
+    // a least recently used, then b, then c; what is not an entry older than all of them.
+    auto now = fs::file_time_type::clock::now();
+    using std::chrono::seconds;
+    fs::last_write_time(entry["a"], now - seconds(300));
+    fs::last_write_time(entry["b"], now - seconds(200));
+    fs::last_write_time(entry["c"], now - seconds(100));
+    std::string folder = fs::path(entry["a"]).parent_path().string();
+    std::string other = folder.back() == '0' ? "1" : "0";
+    const std::vector<std::string> foreign = {
+        store + "/notes",
+        folder + "/" + std::string(32, other[0]),  // 32 hex digits, in another key's folder
+        folder + "/" + std::string(31, 'a'),
+        folder + "/" + fs::path(entry["a"]).filename().string() + ".old",
+    };
+    for (auto &f : foreign) {
+        put(f, std::string(1000, 'x'));
+        fs::last_write_time(f, now - seconds(1000));
+    }
+    auto size = [&](const char *w) { return fs::file_size(entry[w]); };
+    uint64_t bound = (size("a") + size("c")) * 10 / 9 + 10;
+    ASSERT_GT(size("a") + size("b") + size("c"), bound);
+
+    {
+        RunCache cache(store, false, bound);
+        EXPECT_TRUE(cache.run(echo("a")).reused);  // now the most recently used
+    }
+    EXPECT_TRUE(fs::exists(entry["a"]));
+    EXPECT_FALSE(fs::exists(entry["b"]));
+    EXPECT_TRUE(fs::exists(entry["c"]));
+    for (auto &f : foreign) EXPECT_EQ(bytes_of(f), std::string(1000, 'x')) << f;
 }
 
 }  // namespace
