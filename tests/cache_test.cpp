@@ -99,7 +99,7 @@ using Edit = std::function<void(std::string &entry)>;
 
 struct Damage {
     const char *name;
-    Edit edit;                                                // on the entry's bytes, or
+    Edit edit;                                                       // on the entry's bytes, or
     std::function<void(const std::string &, const Scratch &)> swap;  // on the entry's file
 };
 
