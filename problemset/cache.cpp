@@ -4,14 +4,32 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
-#include <sstream>
+#include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string hex_of(XXH128_hash_t h) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(h.high64),
+                  static_cast<unsigned long long>(h.low64));
+    return buf;
+}
 
 class Hasher {
 public:
@@ -25,13 +43,7 @@ public:
         XXH3_128bits_update(s_, &n, sizeof n);
         XXH3_128bits_update(s_, part.data(), part.size());
     }
-    std::string hex() const {
-        XXH128_hash_t h = XXH3_128bits_digest(s_);
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(h.high64),
-                      static_cast<unsigned long long>(h.low64));
-        return buf;
-    }
+    std::string hex() const { return hex_of(XXH3_128bits_digest(s_)); }
 
 private:
     XXH3_state_t *s_;
@@ -60,41 +72,165 @@ std::map<std::string, std::string> files_of(const std::string &dir) {
     return files;
 }
 
-// One kept result: a line of numbers, then the byte strings it counts.
-std::string encode(const RunResult &r, const std::map<std::string, std::string> &files) {
-    std::ostringstream s;
-    char cpu[32];
-    std::snprintf(cpu, sizeof cpu, "%.6f", r.cpu);
-    s << "run1 " << r.status << " " << r.signal << " " << r.timed_out << " " << r.flooded << " " << cpu << " "
-      << r.out.size() << " " << r.err.size() << " " << files.size();
-    for (auto &f : files) s << " " << f.first.size() << " " << f.second.size();
-    s << "\n" << r.out << r.err;
-    for (auto &f : files) s << f.first << f.second;
-    return s.str();
+using Files = std::map<std::string, std::string>;
+
+const std::string tag = "run2";
+
+enum class Read { none, ok, bad };
+
+// A regular file's bytes, never through a link; O_NONBLOCK so that a fifo put there cannot
+// hold the open.
+Read read_plain_file(const std::string &path, std::string &data) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Read::none : Read::bad;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        data.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < data.size()) {
+            ssize_t n = read(fd, &data[got], data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == data.size();
+    }
+    close(fd);
+    return ok ? Read::ok : Read::bad;
 }
 
-bool decode(const std::string &data, RunResult &r, std::map<std::string, std::string> &files) {
-    size_t nl = data.find('\n');
-    if (nl == std::string::npos) return false;
-    std::istringstream head(data.substr(0, nl));
-    std::string tag;
-    size_t nout = 0, nerr = 0, nfiles = 0;
-    head >> tag >> r.status >> r.signal >> r.timed_out >> r.flooded >> r.cpu >> nout >> nerr >> nfiles;
-    if (!head || tag != "run1" || nfiles > 1000) return false;
-    std::vector<std::pair<size_t, size_t>> sizes(nfiles);
-    for (auto &sz : sizes) head >> sz.first >> sz.second;
-    if (!head) return false;
-    size_t at = nl + 1, total = nout + nerr;
-    for (auto &sz : sizes) total += sz.first + sz.second;
-    if (data.size() - at != total) return false;
-    r.out = data.substr(at, nout);
-    r.err = data.substr(at + nout, nerr);
-    at += nout + nerr;
-    for (auto &sz : sizes) {
-        files[data.substr(at, sz.first)] = data.substr(at + sz.first, sz.second);
-        at += sz.first + sz.second;
+bool plain(const std::string &name) {
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// A run stopped from outside (the output cap, a kill by the system or a user, a deadline it met
+// for want of a CPU) says nothing about the program, so it is made again next time rather than
+// replayed. A program's own abort or crash is its behaviour, which plans expect; so is a
+// deadline met while on a CPU nearly all the time, as a slow submission meets it on any load.
+bool keepable(const RunResult &r, double timeout) {
+    if (!r.started || r.flooded || (r.timed_out && r.cpu < 0.9 * timeout)) return false;
+    switch (r.signal) {
+    case SIGKILL: return r.timed_out;  // our own kill at the deadline
+    case SIGTERM: case SIGINT: case SIGHUP: case SIGXCPU: return false;
+    default: return true;
+    }
+}
+
+// The files a run left in `dir`; false when it left something an entry cannot give back as it
+// was (a link, a folder, a file that cannot be read).
+bool produced_files(const std::string &dir, Files &files) {
+    std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir.c_str()), closedir);
+    if (!d) return false;
+    while (dirent *e = readdir(d.get())) {
+        std::string name = e->d_name, data;
+        if (name == "." || name == "..") continue;
+        if (!plain(name) || read_plain_file(dir + "/" + name, data) != Read::ok) return false;
+        files[name] = std::move(data);
     }
     return true;
+}
+
+// Writes a kept file back by a rename onto dir/name: a link standing there is replaced, never
+// written through.
+void put_back(const std::string &dir, const std::string &name, const std::string &data) {
+    std::string tmp = dir + "/.kept-XXXXXX", path = dir + "/" + name;
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + strerror(errno));
+    bool ok = fchmod(fd, 0644) == 0;
+    for (size_t at = 0; ok && at < data.size();) {
+        ssize_t n = write(fd, data.data() + at, data.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<size_t>(n);
+    }
+    int e = errno;
+    if (close(fd) != 0 && ok) ok = false, e = errno;
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return;
+    if (ok) e = errno;
+    unlink(tmp.c_str());
+    throw std::runtime_error("cannot write " + path + ": " + strerror(e));
+}
+
+// An entry: the tag, a hash, then a line of numbers and the byte strings they count. The hash
+// is the XXH3-128 of every byte after it, numbers too, so that no changed byte goes unseen.
+std::string encode(const RunResult &r, const Files &files) {
+    char cpu[32];
+    std::snprintf(cpu, sizeof cpu, "%.6f", r.cpu);
+    std::string rest = std::to_string(r.status) + " " + std::to_string(r.signal) + " " + std::to_string(r.timed_out) +
+                       " " + cpu + " " + std::to_string(r.out.size()) + " " + std::to_string(r.err.size()) + " " +
+                       std::to_string(files.size());
+    for (auto &f : files) rest += " " + std::to_string(f.first.size()) + " " + std::to_string(f.second.size());
+    rest += "\n";
+    rest += r.out;
+    rest += r.err;
+    for (auto &f : files) rest += f.first + f.second;
+    return tag + " " + hex_of(XXH3_128bits(rest.data(), rest.size())) + " " + rest;
+}
+
+// The numbers of an entry's first line, each after one space.
+class Numbers {
+public:
+    Numbers(const char *at, const char *end) : at_(at), end_(end) {}
+    template <class T>
+    bool next(T &v) {
+        if (at_ == end_ || *at_ != ' ') return false;
+        auto got = std::from_chars(at_ + 1, end_, v);
+        if (got.ec != std::errc() || got.ptr == at_ + 1) return false;
+        at_ = got.ptr;
+        return true;
+    }
+    bool done() const { return at_ == end_; }
+
+private:
+    const char *at_, *end_;
+};
+
+bool decode(const std::string &data, double timeout, RunResult &r, Files &files) {
+    const size_t hash_at = tag.size() + 1, rest_at = hash_at + 33;
+    if (data.size() < rest_at || data.compare(0, hash_at, tag + " ") != 0 || data[rest_at - 1] != ' ') return false;
+    if (data.compare(hash_at, 32, hex_of(XXH3_128bits(data.data() + rest_at, data.size() - rest_at))) != 0) return false;
+    size_t nl = data.find('\n', rest_at);
+    if (nl == std::string::npos) return false;
+    Numbers head(data.data() + rest_at - 1, data.data() + nl);
+    r = RunResult();
+    size_t nout = 0, nerr = 0, nfiles = 0;
+    int timed_out = 0;
+    if (!head.next(r.status) || !head.next(r.signal) || !head.next(timed_out) || !head.next(r.cpu) || !head.next(nout) ||
+        !head.next(nerr) || !head.next(nfiles) || timed_out < 0 || timed_out > 1 || !std::isfinite(r.cpu) || r.cpu < 0)
+        return false;
+    r.timed_out = timed_out;
+    if (!keepable(r, timeout)) return false;
+    std::vector<std::pair<size_t, size_t>> sizes;  // grows only as far as the line holds pairs
+    for (size_t i = 0; i < nfiles; ++i) {
+        std::pair<size_t, size_t> sz;
+        if (!head.next(sz.first) || !head.next(sz.second)) return false;
+        sizes.push_back(sz);
+    }
+    if (!head.done()) return false;
+    // Each size against what is left, so that no sum of sizes can wrap around.
+    size_t at = nl + 1;
+    auto take = [&](size_t n, std::string &to) {
+        if (n > data.size() - at) return false;
+        to.assign(data, at, n);
+        at += n;
+        return true;
+    };
+    if (!take(nout, r.out) || !take(nerr, r.err)) return false;
+    for (auto &sz : sizes) {
+        std::string name, body;
+        if (!take(sz.first, name) || !take(sz.second, body) || !plain(name)) return false;
+        if (!files.emplace(std::move(name), std::move(body)).second) return false;
+    }
+    return at == data.size();
+}
+
+bool hex_name(const char *s, size_t n) {
+    size_t i = 0;
+    for (; s[i]; ++i)
+        if (i == n || !((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'a' && s[i] <= 'f'))) return false;
+    return i == n;
 }
 
 }  // namespace
@@ -140,10 +276,7 @@ CachedRun RunCache::run(const RunRequest &req, const std::string &produced) {
     if (!folder_.empty()) {
         std::string k = key(req, produced);
         path = folder_ + "/" + k.substr(0, 2) + "/" + k;
-        std::map<std::string, std::string> files;
-        if (!fresh_ && file_exists(path) && decode(read_file(path), c.result, files)) {
-            if (!produced.empty())
-                for (auto &f : files) write_atomic(produced + "/" + f.first, f.second);
+        if (!fresh_ && take(path, req.timeout, produced, c.result)) {
             c.reused = true;
             ++reused_;
             return c;
@@ -151,11 +284,87 @@ CachedRun RunCache::run(const RunRequest &req, const std::string &produced) {
     }
     c.result = run_process(req);
     ++runs_;
-    if (!path.empty() && c.result.started) {
-        std::map<std::string, std::string> files;
-        if (!produced.empty()) files = files_of(produced);
-        make_dirs(fs::path(path).parent_path().string());
-        write_atomic(path, encode(c.result, files));
-    }
+    if (!path.empty()) keep(path, req.timeout, produced, c.result);
     return c;
+}
+
+// The kept result at `path`, its files written back into `produced`. A bad entry is removed;
+// a missing one is no fault.
+bool RunCache::take(const std::string &path, double timeout, const std::string &produced, RunResult &r) {
+    std::string data;
+    Read got = Read::bad;
+    Files files;
+    try {
+        got = read_plain_file(path, data);
+        if (got == Read::ok && (!decode(data, timeout, r, files) || (produced.empty() && !files.empty()))) got = Read::bad;
+    } catch (const std::exception &) {  // a size no entry of ours has
+    }
+    if (got == Read::none) return false;
+    if (got == Read::bad) {
+        std::remove(path.c_str());  // a file, a link or an empty folder; another run may be first
+        return false;
+    }
+    for (auto &f : files) put_back(produced, f.first, f.second);
+    utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);  // its last use, for the bound
+    return true;
+}
+
+// At best effort: a result that cannot be kept is made again next time.
+void RunCache::keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r) {
+    Files files;
+    if (!keepable(r, timeout) || (!produced.empty() && !produced_files(produced, files))) return;
+    try {
+        make_dirs(fs::path(path).parent_path().string());
+        write_atomic(path, encode(r, files));
+    } catch (const std::exception &) {
+    }
+}
+
+RunCache::~RunCache() {
+    if (folder_.empty()) return;
+    try {
+        trim();
+    } catch (const std::exception &) {
+    }
+}
+
+// Least recently used first, until the entries hold at most 90% of the bound. Only files named
+// as entries are counted or removed (32 hex digits, in the folder of their first two), never
+// through a link; whatever else lies in the store is left alone.
+void RunCache::trim() {
+    struct Entry {
+        timespec used;
+        uint64_t size;
+        std::string path;
+    };
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    std::unique_ptr<DIR, int (*)(DIR *)> top(opendir(folder_.c_str()), closedir);
+    if (!top) return;
+    while (dirent *d = readdir(top.get())) {
+        std::string sub = folder_ + "/" + d->d_name;
+        struct stat st;
+        if (!hex_name(d->d_name, 2) || lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        std::unique_ptr<DIR, int (*)(DIR *)> in(opendir(sub.c_str()), closedir);
+        if (!in) continue;
+        while (dirent *e = readdir(in.get())) {
+            std::string path = sub + "/" + e->d_name;
+            if (!hex_name(e->d_name, 32) || std::strncmp(e->d_name, d->d_name, 2) != 0 ||
+                lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            entries.push_back({st.st_mtim, static_cast<uint64_t>(st.st_size), path});
+            total += static_cast<uint64_t>(st.st_size);
+        }
+    }
+    if (total <= bound_) return;
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.used.tv_sec != b.used.tv_sec) return a.used.tv_sec < b.used.tv_sec;
+        if (a.used.tv_nsec != b.used.tv_nsec) return a.used.tv_nsec < b.used.tv_nsec;
+        return a.path < b.path;
+    });
+    const uint64_t goal = bound_ - bound_ / 10;
+    for (auto &e : entries) {
+        if (total <= goal) break;
+        if (unlink(e.path.c_str()) == 0 || errno == ENOENT) total -= e.size;
+    }
 }
