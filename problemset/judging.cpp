@@ -234,3 +234,27 @@ std::map<std::string, Bound> sum_bounds(const std::vector<std::string> &figures)
         }
     return sums;
 }
+
+std::vector<std::string> failure_context(const PackageCase &c, const Judged &j, const std::string &repeat) {
+    std::vector<std::string> lines = {"test: " + c.in};
+    auto show = [&](const std::string &label, const std::vector<std::string> &text, size_t from, size_t to, size_t mark) {
+        for (size_t i = from; i < to && i < text.size(); ++i)
+            lines.push_back(label + std::to_string(i + 1) + (i == mark ? " > " : "   ") + shorten(text[i]));
+    };
+    if (j.verdict == Verdict::wrong_answer) {
+        auto a = split_lines(read_file(c.ans)), o = split_lines(j.run.out);
+        size_t i = 0;
+        while (i < a.size() && i < o.size() && a[i] == o[i]) ++i;
+        size_t from = i >= 2 ? i - 2 : 0;
+        show("answer line ", a, from, i + 3, i);
+        show("output line ", o, from, i + 3, i);
+        if (i >= a.size() && i >= o.size()) lines.push_back("the lines agree: they differ in the final line end");
+    }
+    auto in = split_lines(read_file(c.in));
+    show("input line ", in, 0, 3, in.size());
+    if (in.size() > 3) lines.push_back("input: " + std::to_string(in.size()) + " lines in all");
+    auto err = split_lines(j.run.err);
+    for (size_t k = err.size() > 3 ? err.size() - 3 : 0; k < err.size(); ++k) lines.push_back("stderr: " + shorten(err[k]));
+    lines.push_back("repeat: " + repeat);
+    return lines;
+}

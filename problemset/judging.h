@@ -113,3 +113,8 @@ struct Bound {
 };
 // The validator's figure files (--constraints_file) summed by the limit's name.
 std::map<std::string, Bound> sum_bounds(const std::vector<std::string> &figures);
+
+// What shows a setter what to fix when `program` fails case `c`: the data file, the first
+// differing line with two lines around it from the answer and from the output, the input's first
+// lines, the tail of standard error, and `repeat`, the command that runs it again.
+std::vector<std::string> failure_context(const PackageCase &c, const Judged &j, const std::string &repeat);

@@ -20,9 +20,21 @@ void print_verify(const VerifyReport &r) {
         return a.problem != b.problem ? a.problem < b.problem : a.test < b.test;
     });
     std::map<std::string, int> shown;
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> same;  // problem, cause -> more tests
+    for (auto &f : failures)
+        if (!f.cause.empty()) same[{f.problem, f.cause}].push_back(f.test);
     for (auto &f : failures) {
+        auto it = f.cause.empty() ? same.end() : same.find({f.problem, f.cause});
+        if (it != same.end() && it->second.front() != f.test) continue;  // told on its first test
         if (++shown[f.problem] > 25) continue;  // the rest are counted in the table
         std::printf("FAIL %s %s: %s\n", f.problem.c_str(), f.test.c_str(), f.detail.c_str());
+        for (auto &line : f.context) std::printf("    %s\n", line.c_str());
+        if (it != same.end() && it->second.size() > 1) {
+            std::string more;
+            for (size_t i = 1; i < it->second.size() && i <= 5; ++i) more += (i > 1 ? ", " : "") + it->second[i];
+            if (it->second.size() > 6) more += ", ...";
+            std::printf("    the same on %zu more tests: %s\n", it->second.size() - 1, more.c_str());
+        }
     }
     for (auto &s : shown)
         if (s.second > 25) std::printf("FAIL %s: %d more failures not shown\n", s.first.c_str(), s.second - 25);

@@ -9,6 +9,10 @@
 
 struct Failure {
     std::string problem, test, detail;
+    // Failures of one problem with the same cause (a solution that is wrong on several tests)
+    // print as one FAIL line, on the first test, with the others counted.
+    std::string cause;
+    std::vector<std::string> context;  // lines that show what to fix, under the FAIL line
 };
 
 struct Slowest {

@@ -64,12 +64,24 @@ private:
         task(static_cast<double>(weight), [req, produced, result](const Runner &run) { *result = run(req, produced); },
              [then, result] { then(*result); }, fs::path(req.path).filename().string());
     }
-    void check(const std::string &test, bool ok, const std::string &detail) {
+    // `cause` groups failures that one fault explains; `context` shows what to fix.
+    void check(const std::string &test, bool ok, const std::string &detail, const std::string &cause = "",
+               std::vector<std::string> context = {}) {
         ++row_->checks;
         if (!ok) {
             ++row_->failures;
-            report_.failures.push_back({row_->problem, test, detail});
+            report_.failures.push_back({row_->problem, test, detail, cause, std::move(context)});
         }
+    }
+    // The command that runs `program` on test `t` again, as this command was run.
+    std::string repeat(const std::string &program, const std::string &test) const {
+        std::vector<std::string> w = {"problemset", "run", program};
+        if (!test.empty()) w.push_back(test);
+        w.insert(w.end(), {"--out", ctx_.opt.out});
+        std::error_code ec;
+        if (ctx_.tools != fs::read_symlink("/proc/self/exe", ec).parent_path().string()) w.insert(w.end(), {"--tools", ctx_.tools});
+        if (ctx_.source != fs::absolute(PROBLEMSET_SOURCE_DIR).lexically_normal().string()) w.insert(w.end(), {"--source", ctx_.source});
+        return show_command(w);
     }
     std::string scratch(const std::string &what) {
         std::string d = scratch_ + "/" + std::to_string(++scratches_) + "-" + what;
@@ -265,7 +277,8 @@ void Verifier::check_tests(const Problem &p) {
                 if (j.verdict == Verdict::accepted && j.cpu > slow.cpu) slow = {tool, t.id, j.cpu};  // a failed run is its own fault
                 // The second solution is held to the first's output: one line says where they part.
                 bool compared = si > 0 && p.output_validator.empty() && j.verdict == Verdict::wrong_answer;
-                check(t.id, j.verdict == Verdict::accepted || compared, tool + " " + j.message);
+                bool ok = j.verdict == Verdict::accepted || compared;
+                check(t.id, ok, tool + " " + j.message, "solution " + tool, ok ? std::vector<std::string>{} : failure_context(t, j, repeat(tool, t.id)));
                 if (--*left) return;
                 const Judged &j1 = (*rows)[ti][0];
                 for (size_t other = 1; other < p.solutions.size(); ++other) {
@@ -273,7 +286,8 @@ void Verifier::check_tests(const Problem &p) {
                     const std::string &name = p.solutions[other];
                     if (p.output_validator.empty()) {
                         std::string d = first_difference(j1.run.out, jo.run.out, p.first(), name);
-                        check(t.id, d.empty(), name + " differs from " + p.first() + ": " + d);
+                        check(t.id, d.empty(), name + " differs from " + p.first() + ": " + d, "solution " + name,
+                              d.empty() ? std::vector<std::string>{} : failure_context(t, jo, repeat(name, t.id)));
                     }
                     check(t.id, j1.run.ending() == jo.run.ending(),
                           p.first() + " ended with " + j1.run.ending() + ", " + name + " with " + jo.run.ending());
@@ -387,17 +401,19 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
     if (k == tests_of_[p.name].size()) {
         // It passed every test.
         row_->submissions[name] = "accepted";
-        check(id, verdict == "accepted", "passes every test");
+        check(id, verdict == "accepted", "passes every test", "", {"repeat: " + repeat(name, "")});
         return;
     }
     const PackageCase t = tests_of_[p.name][k];
-    auto rejected = [this, id, verdict, name, t](const std::string &how) {
+    auto j = std::make_shared<Judged>();
+    auto rejected = [this, id, verdict, name, t, j](const std::string &how) {
         row_->submissions[name] = how + " on " + t.id;
         std::string want = verdict == "wrong_answer" ? "wrong answer" : verdict == "time_limit_exceeded" ? "past the limit"
                            : verdict == "run_time_error" ? "crash" : "accepted";
-        check(id, how == want, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected");
+        bool ok = how == want;
+        check(id, ok, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected", "",
+              ok ? std::vector<std::string>{} : failure_context(t, *j, repeat(name, t.id)));
     };
-    auto j = std::make_shared<Judged>();
     std::string out = scratch("output");
     std::error_code ec;
     // Well past the limit, as a judging system's second, doubled limit sees it too. A slow

@@ -701,6 +701,31 @@ TEST(Stress, SameSeedRepeatsTheRun) {
     for (auto p : {"ttt ", "tiling ", "fact ", "power "}) EXPECT_NE(a.out.find(p), std::string::npos) << p << a.out;
 }
 
+// A second solution wrong on one line: one FAIL line for the fault, what shows it, and a command
+// that shows it again.
+TEST(FailureReport, ShowsTheDifferenceTheInputAndACommandThatRepeatsIt) {
+    Fixture set;
+    FakeTools fake("sum_other", "\"$REAL/sum_other\" | sed 's/^3$/4/'");
+    TempDir out;
+    Result r = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path});
+    EXPECT_EQ(r.status, 1) << r;
+    size_t fails = 0;
+    for (size_t at = 0; (at = r.out.find("FAIL ", at)) != std::string::npos; ++at) ++fails;
+    EXPECT_EQ(fails, 1u) << r.out;
+    for (std::string text : std::vector<std::string>{"FAIL sum sample/one-line: sum_other differs from sum_solve: line 1: sum_solve '3', sum_other '4'",
+                             "    test: " + out.path + "/sum/data/sample/one-line.in", "    answer line 1 > 3",
+                             "    output line 1 > 4", "    input line 2   1 2", "    the same on 2 more tests: "})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    size_t at = r.out.find("    repeat: problemset run ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::istringstream words(r.out.substr(at + 22, r.out.find('\n', at) - at - 22));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    Result again = problemset(args);
+    EXPECT_EQ(again.status, 1) << again;
+    EXPECT_NE(again.out.find("sample/one-line  wrong answer"), std::string::npos) << again.out;
+}
+
 // One program on chosen tests: its verdict and time per test, judged as verify judges it.
 struct RunCase {
     const char *name;
