@@ -276,15 +276,28 @@ CachedRun RunCache::run(const RunRequest &req, const std::string &produced) {
     if (!folder_.empty()) {
         std::string k = key(req, produced);
         path = folder_ + "/" + k.substr(0, 2) + "/" + k;
-        if (!fresh_ && take(path, req.timeout, produced, c.result)) {
-            c.reused = true;
-            ++reused_;
+        // Even with --fresh, a result made earlier in this same command serves: verify asks
+        // again for runs that build made a moment before.
+        bool made_now;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            made_now = made_.count(k) > 0;
+        }
+        if ((!fresh_ || made_now) && take(path, req.timeout, produced, c.result)) {
+            c.reused = !made_now;
+            ++(made_now ? runs_ : reused_);
             return c;
         }
+        c.result = run_process(req);
+        ++runs_;
+        if (keep(path, req.timeout, produced, c.result)) {
+            std::lock_guard<std::mutex> lock(mu_);
+            made_.insert(k);
+        }
+        return c;
     }
     c.result = run_process(req);
     ++runs_;
-    if (!path.empty()) keep(path, req.timeout, produced, c.result);
     return c;
 }
 
@@ -309,14 +322,16 @@ bool RunCache::take(const std::string &path, double timeout, const std::string &
     return true;
 }
 
-// At best effort: a result that cannot be kept is made again next time.
-void RunCache::keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r) {
+// At best effort: a result that cannot be kept is made again next time. True when it is kept.
+bool RunCache::keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r) {
     Files files;
-    if (!keepable(r, timeout) || (!produced.empty() && !produced_files(produced, files))) return;
+    if (!keepable(r, timeout) || (!produced.empty() && !produced_files(produced, files))) return false;
     try {
         make_dirs(fs::path(path).parent_path().string());
         write_atomic(path, encode(r, files));
+        return true;
     } catch (const std::exception &) {
+        return false;
     }
 }
 

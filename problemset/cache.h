@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 struct CachedRun {
@@ -40,13 +41,14 @@ private:
     std::string key(const RunRequest &req, const std::string &produced);
     std::string file_hash(const std::string &path);
     bool take(const std::string &path, double timeout, const std::string &produced, RunResult &r);
-    void keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r);
+    bool keep(const std::string &path, double timeout, const std::string &produced, const RunResult &r);
     void trim();
 
     std::string folder_;
     bool fresh_;
     uint64_t bound_;
     std::mutex mu_;
+    std::set<std::string> made_;  // keys of the results this command made and kept
     std::map<std::string, std::string> programs_;  // program path -> hash of its bytes, per command
     std::atomic<size_t> runs_{0}, reused_{0};
 };
