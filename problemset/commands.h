@@ -31,6 +31,7 @@ struct Options {
     bool fresh = false;    // ignore kept results
     bool keep = false;     // mutants: keep the scratch folder
     std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
+    unsigned shard_at = 0, shard_of = 0;  // mutants: run share K of N (--shard K/N); all when 0
     std::string program;   // run: the solution or submission
     std::vector<std::string> tests;  // run: names or shell patterns of the tests; all when empty
     bool show = false;     // run: the output beside the answer

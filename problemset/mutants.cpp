@@ -56,7 +56,7 @@ const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20
 const double overrun = 0.25;
 
 enum class Part { solution, judge, validator };
-enum class Fate { not_compiled, killed, equivalent, unresolved, live };
+enum class Fate { not_compiled, killed, equivalent, unresolved, live, outside };  // outside: another shard's
 
 const char *fate_name(Fate f) {
     switch (f) {
@@ -65,6 +65,7 @@ const char *fate_name(Fate f) {
     case Fate::equivalent: return "equivalent";
     case Fate::unresolved: return "unresolved";
     case Fate::live: return "live";
+    case Fate::outside: return "another shard's";
     }
     return "";
 }
@@ -129,6 +130,14 @@ std::string hash_of(const std::string &bytes) {
 }
 
 double limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
+
+// With --shard K/N, the mutants whose id hashes to K-1 modulo N: the same share on every run,
+// so that N runs on N machines together cover every mutant once.
+bool in_shard(const Target &t, size_t m, unsigned at, unsigned of) {
+    if (of == 0) return true;
+    std::string id = t.id(m);
+    return XXH3_64bits(id.data(), id.size()) % of == at - 1;
+}
 
 class Analysis {
 public:
@@ -510,16 +519,17 @@ void Analysis::report(double seconds, size_t distinct) {
                 "equivalent", "unresolved", "live");
     size_t total = 0, live = 0;
     for (auto &t : targets_) {
-        size_t n[5] = {0, 0, 0, 0, 0};
+        size_t n[6] = {0, 0, 0, 0, 0, 0};
         for (auto &o : t.outcomes) ++n[static_cast<int>(o.fate)];
-        total += t.mutants.size();
+        size_t mine = t.mutants.size() - n[5];
+        total += mine;
         live += n[4];
-        std::printf("%-9s %-40s %7zu %9zu %7zu %10zu %10zu %5zu\n", t.p->name.c_str(), t.file.c_str(), t.mutants.size(),
+        std::printf("%-9s %-40s %7zu %9zu %7zu %10zu %10zu %5zu\n", t.p->name.c_str(), t.file.c_str(), mine,
                     n[0], n[1], n[2], n[3], n[4]);
         j["sources"].push_back({{"problem", t.p->name},
                                 {"file", t.file},
                                 {"part", t.part == Part::solution ? "solution" : t.part == Part::judge ? "judge" : "output validator"},
-                                {"mutants", t.mutants.size()},
+                                {"mutants", mine},
                                 {"not_compiled", n[0]},
                                 {"killed", n[1]},
                                 {"equivalent", n[2]},
@@ -562,8 +572,12 @@ void Analysis::report(double seconds, size_t distinct) {
     std::snprintf(buf, sizeof buf, "%zu mutants, %zu programs run, in %.1f s: %.1f mutants per second", total, distinct,
                   seconds, seconds > 0 ? total / seconds : 0.0);
     std::printf("\n%s\n", buf);
+    if (ctx_.opt.shard_of)
+        std::printf("shard %u of %u: the mutants whose id hashes to it; the other shards cover the rest\n", ctx_.opt.shard_at,
+                    ctx_.opt.shard_of);
     std::fflush(stdout);
     j["live"] = live;
+    if (ctx_.opt.shard_of) j["shard"] = {{"at", ctx_.opt.shard_at}, {"of", ctx_.opt.shard_of}};
     j["seconds"] = seconds;
     write_json(ctx_.opt.json, j);
 }
@@ -584,7 +598,9 @@ int Analysis::run() {
     // Every mutant built once; mutants of one source that make the same program share its runs.
     std::vector<std::pair<size_t, size_t>> all;
     for (size_t i = 0; i < targets_.size(); ++i)
-        for (size_t m = 0; m < targets_[i].mutants.size(); ++m) all.push_back({i, m});
+        for (size_t m = 0; m < targets_[i].mutants.size(); ++m)
+            if (in_shard(targets_[i], m, ctx_.opt.shard_at, ctx_.opt.shard_of)) all.push_back({i, m});
+            else targets_[i].outcomes[m].fate = Fate::outside;
     parallel_for(all.size(), ctx_.opt.jobs, [&](size_t k) {
         Target &t = targets_[all[k].first];
         size_t m = all[k].second;
