@@ -196,6 +196,8 @@ Context parse(int argc, char **argv) {
         if (ec || !fs::is_directory(out) || access(out.c_str(), W_OK | X_OK) != 0)
             throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
         o.out = out;
+        static OutputLock lock;  // held to the end, past the last program's
+        lock = lock_output(out);
         make_dirs(out + "/.work");
         ctx.cache = std::make_shared<RunCache>(out + "/.cache", o.fresh);
         if (!o.json.empty() && access(fs::absolute(o.json).parent_path().c_str(), W_OK) != 0)
