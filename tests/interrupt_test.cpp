@@ -148,6 +148,13 @@ TEST_P(StoppedBySignal, EndsEveryProgramAndLeavesNoScratch) {
     EXPECT_EQ(read_file(c.err), GetParam().says);
     EXPECT_EQ(f.marked(), std::vector<pid_t>{});
     EXPECT_EQ(f.scratch(), std::vector<std::string>{});
+    // The run it cut short was not kept: the next verify starts the program again.
+    for (auto &e : fs::directory_iterator(f.tools.path))
+        if (e.path().filename().string().rfind("started.", 0) == 0) fs::remove(e.path());
+    Command again(f.verify(f.tools.path), f.logs, "again");
+    EXPECT_NE(f.started(60), 0) << read_file(again.err);
+    kill(again.pid, SIGINT);
+    EXPECT_NE(again.wait(30), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interrupt, StoppedBySignal, testing::ValuesIn(stops),
