@@ -2,6 +2,7 @@
 // checks them, stress-tests the problems with several solutions, zips the packages and
 // measures how many plausible mistakes the data lets through.
 #include "commands.h"
+#include "lifetime.h"
 #include "output.h"
 
 #include <CLI/CLI.hpp>
@@ -216,6 +217,9 @@ Context parse(int argc, char **argv) {
         }
         claim_output(o.out, out, names);
         o.out = out;
+        // One command at a time writes the folder; taken once it is known to be problemset's.
+        static OutputLock lock;  // held to the end, past the last program's
+        lock = lock_output(out);
         ctx.cache = std::make_shared<RunCache>(out + "/.cache", o.fresh);
     } else {
         ctx.cache = std::make_shared<RunCache>("", false);
@@ -228,22 +232,33 @@ Context parse(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a tool may stop reading before all its input is sent
-    try {
-        Context ctx = parse(argc, argv);
-        const std::string &c = ctx.opt.command;
-        if (c == "build") return run_build(ctx);
-        if (c == "verify") return run_verify(ctx);
-        if (c == "stress") return run_stress(ctx);
-        if (c == "zip") return run_zip(ctx);
-        if (c == "run") return run_program(ctx);
-        return run_mutants(ctx);
-    } catch (const UsageError &e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "problemset: %s\n", e.what());
-        return 2;
-    } catch (const std::exception &e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "problemset: %s\n", e.what());
-        return 1;
+    int status = 0;
+    std::string refusal;
+    {
+        Lifetime life;  // from here a signal ends every program the command starts, then the command
+        try {
+            Context ctx = parse(argc, argv);
+            const std::string &c = ctx.opt.command;
+            if (c == "build") status = run_build(ctx);
+            else if (c == "verify") status = run_verify(ctx);
+            else if (c == "stress") status = run_stress(ctx);
+            else if (c == "zip") status = run_zip(ctx);
+            else if (c == "run") status = run_program(ctx);
+            else status = run_mutants(ctx);
+        } catch (const Interrupted &) {
+        } catch (const UsageError &e) {
+            refusal = e.what();
+            status = 2;
+        } catch (const std::exception &e) {
+            refusal = e.what();
+            status = 1;
+        }
+    }  // what is left of its programs ends here
+    std::fflush(stdout);
+    if (int s = interrupted()) {
+        std::fprintf(stderr, "problemset: interrupted by %s; every program it started was ended\n", signal_name(s).c_str());
+        return 128 + s;
     }
+    if (!refusal.empty()) std::fprintf(stderr, "problemset: %s\n", refusal.c_str());
+    return status;
 }

@@ -1,9 +1,19 @@
 // Starting a tool as a child process: input from a string or a file, standard output and
-// standard error captured, how it ended, and the CPU time it used.
+// standard error captured, how it ended, and the CPU time it used. Every run has limits, and
+// nothing it starts outlives it: its process group, and what left the group, are ended when
+// it ends (see lifetime.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The format's memory limit when a package states none, and the bound the tools are held to.
+const size_t default_memory = size_t(2048) << 20;
+// The most a run may write to standard output or standard error, and to any file: 25 times
+// the largest output a tool writes for the set (a generator's 2.5 MB input), and a bound on
+// what a flooding program costs in memory while many run at once.
+const size_t default_output_cap = size_t(64) << 20;
 
 struct RunRequest {
     std::string path;               // executable
@@ -15,20 +25,26 @@ struct RunRequest {
     std::vector<std::string> starts;  // programs it starts itself: kept results count their bytes
     std::vector<std::string> env;     // NAME=VALUE set for it on top of ours
     double timeout = 120;           // seconds of wall time before the child is killed
-    size_t max_output = size_t(256) << 20;  // bytes of stdout or stderr before it is killed
+    size_t max_output = default_output_cap;  // bytes of stdout or stderr before it is killed
+    size_t memory = default_memory;  // bytes of address space; 0: no limit
+    // RLIMIT_NPROC, which counts every process of the user: 1 forbids starting any other
+    // program, a larger number means little; 0: no limit. Not enforced for root.
+    unsigned long processes = 0;
 };
 
 struct RunResult {
-    std::string out, err;
+    std::string out, err;  // each held at the cap
     int status = -1;  // exit status, -1 when ended by a signal or not started
     int signal = 0;   // signal that ended it
     bool timed_out = false;
     bool flooded = false;  // killed for writing more than max_output
+    bool memory_exceeded = false;  // an allocation past the memory limit ended it
     bool started = true;
     double cpu = 0;   // user + system seconds
 
-    // "status 0", "signal 6", "timed out" ...
+    // "status 0", "signal 6", "timed out", "past the memory limit" ...
     std::string ending() const;
 };
 
+// Throws Interrupted (lifetime.h) when a signal came before or during the run.
 RunResult run_process(const RunRequest &job);

@@ -1,0 +1,152 @@
+// run_process in the test's own process: how a run ends and what it reads, its limits, and
+// that nothing it started outlives it.
+#include "lifetime.h"
+#include "process.h"
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program past the memory limit is this test program: with PROCESS_TEST_HOG set it holds
+// ever more memory, touched, in blocks of a MiB, and stops at 1 GiB.
+const bool hog = [] {
+    if (!std::getenv("PROCESS_TEST_HOG")) return false;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 1024; ++i) {
+        blocks.emplace_back(new char[1 << 20]);
+        std::memset(blocks.back().get(), 1, 1 << 20);
+    }
+    std::_Exit(0);
+}();
+
+Lifetime life;  // as problemset has: strays come to this process, the subreaper
+
+const size_t mib = size_t(1) << 20;
+
+struct Ending {
+    const char *name;
+    std::vector<std::string> command;  // empty: the hog
+    size_t memory, cap;
+    const char *ending;
+};
+
+const Ending endings[] = {
+    {"exit_status", {"/bin/sh", "-c", "exit 3"}, 0, mib, "status 3"},
+    {"signal", {"/bin/sh", "-c", "kill -TERM $$"}, 0, mib, "signal 15 (Terminated)"},
+    {"no_such_program", {"/nonexistent/program"}, 0, mib, "could not start"},
+    {"abort_under_a_memory_limit", {"/bin/sh", "-c", "kill -ABRT $$"}, 1024 * mib, mib, "signal 6 (Aborted)"},
+    {"past_the_memory_limit", {}, 256 * mib, mib, "past the memory limit"},
+    {"standard_output_past_the_cap", {"/usr/bin/yes"}, 0, mib, "output past the cap"},
+    {"file_past_the_cap", {"/bin/sh", "-c", "exec head -c 2000000 /dev/zero >big"}, 0, mib, "output past the cap"},
+};
+
+class RunEnding : public testing::TestWithParam<Ending> {};
+
+TEST_P(RunEnding, ReadsAsItEnded) {
+    const Ending &e = GetParam();
+    RunRequest job;
+    if (e.command.empty()) {
+#ifdef UNDER_ASAN
+        GTEST_SKIP() << "no memory limit under the address sanitizer";
+#endif
+        job.path = fs::read_symlink("/proc/self/exe").string();
+        job.env = {"PROCESS_TEST_HOG=1"};
+    } else {
+        job.path = e.command[0];
+        job.args.assign(e.command.begin() + 1, e.command.end());
+    }
+    TempDir dir;
+    job.cwd = dir.path;
+    job.memory = e.memory;
+    job.max_output = e.cap;
+    job.timeout = 60;
+    RunResult r = run_process(job);
+    EXPECT_EQ(r.ending(), e.ending) << r.err;
+    EXPECT_LE(r.out.size(), e.cap);
+    EXPECT_LE(r.err.size(), e.cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunProcess, RunEnding, testing::ValuesIn(endings),
+                         [](const testing::TestParamInfo<Ending> &i) { return std::string(i.param.name); });
+
+TEST(RunProcess, AFloodIsStoppedWithItsOutputHeldAtTheCap) {
+    RunRequest job;
+    job.path = "/usr/bin/yes";
+    job.max_output = 3 * mib + 7;
+    RunResult r = run_process(job);
+    EXPECT_TRUE(r.flooded);
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_EQ(r.out.size(), job.max_output);
+    EXPECT_EQ(r.out.substr(0, 6), "y\ny\ny\n");
+}
+
+// A program in the group, and one that left it with setsid and still holds the output: both
+// end with the run, which ends when its program does, not at its deadline.
+TEST(RunProcess, NothingItStartedOutlivesIt) {
+    TempDir dir;
+    RunRequest job;
+    job.path = "/bin/sh";
+    job.args = {"-c", "sleep 1000 & echo $!\n"
+                      "setsid sh -c 'echo $$ >left; exec sleep 1000' &\n"
+                      "while [ ! -s left ]; do sleep 0.01; done; cat left"};  // once it has left the group
+    job.cwd = dir.path;
+    job.timeout = 60;
+    RunResult r = run_process(job);
+    ASSERT_EQ(r.ending(), "status 0") << r.err;
+    std::istringstream pids(r.out);
+    int count = 0;
+    for (pid_t pid; pids >> pid; ++count) {
+        errno = 0;
+        EXPECT_EQ(kill(pid, 0), -1) << pid << " still runs";
+        EXPECT_EQ(errno, ESRCH) << pid << " ended but was not reaped";
+    }
+    EXPECT_EQ(count, 2) << r.out;
+}
+
+// Sends itself SIGINT, then asks for a run: 0 when the run throws and the program never ran.
+[[noreturn]] void run_after_an_interrupt() {
+    int code = 1;
+    {
+        TempDir dir;
+        kill(getpid(), SIGINT);
+        for (int i = 0; i < 5000 && !interrupted(); ++i) usleep(1000);
+        RunRequest job;
+        job.path = "/bin/sh";
+        job.args = {"-c", "touch '" + dir / "ran" + "'"};
+        try {
+            run_process(job);
+        } catch (const Interrupted &e) {
+            code = e.signal == SIGINT && !fs::exists(dir / "ran") ? 0 : 3;
+        }
+    }
+    std::_Exit(code);
+}
+
+// The flag stays set once a signal came: in a process of its own (a death test, which starts
+// this program afresh, with a signal thread of its own).
+TEST(RunProcessDeathTest, AnInterruptBeforeARunStartsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_after_an_interrupt(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
