@@ -28,8 +28,12 @@ public:
         return z ^ (z >> 31);
     }
     // Uniform in [lo, hi]; the modulo bias is irrelevant for test data and keeps it portable.
+    // The width is taken in unsigned arithmetic, where the whole 64-bit span wraps to 0: that
+    // span is every value next() gives, so it is next() itself.
     int64_t range(int64_t lo, int64_t hi) {
-        return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+        uint64_t width = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
+        if (width == 0) return static_cast<int64_t>(next());
+        return static_cast<int64_t>(static_cast<uint64_t>(lo) + next() % width);
     }
 
 private:

@@ -1,0 +1,66 @@
+// The generators' shared stream and option reader (generate.h, in process).
+#include "generate.h"
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <sstream>
+
+namespace {
+
+const int64_t lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+
+struct Span {
+    const char *name;
+    int64_t lo, hi;
+};
+
+const Span spans[] = {
+    {"one_value", 7, 7},
+    {"one_negative_value", -7, -7},
+    {"coin", 0, 1},
+    {"negative", -9, -3},
+    {"across_zero", -4, 4},
+    {"bottom_of_64_bits", lowest, lowest + 5},
+    {"top_of_64_bits", highest - 5, highest},
+    {"all_but_the_top", lowest, highest - 1},
+    {"all_but_the_bottom", lowest + 1, highest},
+    {"whole_64_bits", lowest, highest},
+};
+
+class RangeOf : public testing::TestWithParam<Span> {};
+
+// Every draw lies in the span; a small span is covered end to end, a wide one reaches both of
+// its outer quarters.
+TEST_P(RangeOf, StaysInsideAndReachesBothEnds) {
+    const Span &s = GetParam();
+    Rng rng(seed_of(s.name));
+    uint64_t width = static_cast<uint64_t>(s.hi) - static_cast<uint64_t>(s.lo);
+    std::set<int64_t> seen;
+    for (int i = 0; i < 20000; ++i) {
+        int64_t v = rng.range(s.lo, s.hi);
+        ASSERT_GE(v, s.lo);
+        ASSERT_LE(v, s.hi);
+        seen.insert(v);
+    }
+    if (width < 64) {
+        EXPECT_EQ(seen.size(), width + 1);
+    } else {
+        EXPECT_LT(static_cast<uint64_t>(*seen.begin()) - static_cast<uint64_t>(s.lo), width / 4);
+        EXPECT_LT(static_cast<uint64_t>(s.hi) - static_cast<uint64_t>(*seen.rbegin()), width / 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generate, RangeOf, testing::ValuesIn(spans),
+                         [](const testing::TestParamInfo<Span> &i) { return std::string(i.param.name); });
+
+TEST(Range, OverTheWhole64BitsIsTheStreamItself) {
+    Rng a(seed_of("whole")), b(seed_of("whole"));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(static_cast<uint64_t>(a.range(lowest, highest)), b.next());
+}
+
+}  // namespace
