@@ -63,4 +63,40 @@ TEST(Range, OverTheWhole64BitsIsTheStreamItself) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(static_cast<uint64_t>(a.range(lowest, highest)), b.next());
 }
 
+// Options read as a generator's main reads them: count in 0..10, then end().
+struct BadOptions {
+    const char *name;
+    std::vector<std::string> args;
+    const char *says;
+};
+
+const BadOptions bad_options[] = {
+    {"not_an_option", {"count", "3"}, "gen: unexpected argument 'count'"},
+    {"no_value", {"--count"}, "gen: --count needs a value"},
+    {"given_twice", {"--count", "3", "--count", "4"}, "gen: --count given twice"},
+    {"missing", {}, "gen: needs --count"},
+    {"past_the_limit", {"--count", "11"}, "gen: --count must be a whole number from 0 to 10, not '11'"},
+    {"not_whole", {"--count", "3x"}, "gen: --count must be a whole number from 0 to 10, not '3x'"},
+    {"not_asked_for", {"--count", "3", "--size", "4"}, "gen: takes no --size"},
+};
+
+class OptionsRefuse : public testing::TestWithParam<BadOptions> {};
+
+TEST_P(OptionsRefuse, WithOneLineAndStatus2) {
+    std::vector<std::string> args = {"gen"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    auto read = [&] {
+        Options o("gen", static_cast<int>(argv.size()), argv.data(), 1);
+        o.number("count", 0, 10);
+        o.end();
+        std::exit(0);
+    };
+    EXPECT_EXIT(read(), testing::ExitedWithCode(2), std::string("^") + GetParam().says + "\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Generate, OptionsRefuse, testing::ValuesIn(bad_options),
+                         [](const testing::TestParamInfo<BadOptions> &i) { return std::string(i.param.name); });
+
 }  // namespace
