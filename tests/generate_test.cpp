@@ -63,6 +63,21 @@ TEST(Range, OverTheWhole64BitsIsTheStreamItself) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(static_cast<uint64_t>(a.range(lowest, highest)), b.next());
 }
 
+// Three items have six orders: many shuffles reach each, and each keeps the items.
+TEST(Shuffle, ReachesEveryOrderOfThreeAndKeepsTheItems) {
+    Rng rng(seed_of("orders"));
+    std::set<std::vector<int>> orders;
+    for (int i = 0; i < 600; ++i) {
+        std::vector<int> v = {1, 2, 3};
+        shuffle(rng, v);
+        std::vector<int> sorted = v;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted, (std::vector<int>{1, 2, 3}));
+        orders.insert(v);
+    }
+    EXPECT_EQ(orders.size(), 6u);
+}
+
 // Options read as a generator's main reads them: count in 0..10, then end().
 struct BadOptions {
     const char *name;
