@@ -1,4 +1,5 @@
-// The generators' shared stream and option reader (generate.h, in process).
+// The generators' shared stream and option reader (generate.h, in process), and the extreme
+// inputs of every problem's generator (as processes, through the validator and a solution).
 #include "generate.h"
 #include "run_tool.h"
 
@@ -113,5 +114,62 @@ TEST_P(OptionsRefuse, WithOneLineAndStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(Generate, OptionsRefuse, testing::ValuesIn(bad_options),
                          [](const testing::TestParamInfo<BadOptions> &i) { return std::string(i.param.name); });
+
+// A problem's extreme input: its generator command before the seed, the validator, the first
+// solution, and answer lines it must bring out.
+struct Extreme {
+    const char *name, *generator;
+    std::vector<std::string> args;  // the seed follows
+    const char *validator, *solution;
+    std::vector<std::string> answers;
+};
+
+const Extreme extremes[] = {
+    {"ttt", "ttt_cases", {"extreme", "--seed"}, "ttt_validate", "ttt_reach", {"yes", "no"}},
+    {"walk", "walk_cases", {"extreme", "--seed"}, "walk_validate", "walk_count", {"2147483647", "16777217", "0", "1"}},
+    {"crossing", "crossing_cases", {"extreme", "--seed"}, "crossing_validate", "crossing_solve", {}},
+    {"tiling", "tiling_cases", {"extreme", "--seed"}, "tiling_validate", "tiling_dp", {"299303201", "1", "0"}},
+    {"fact", "fact_cases", {"extreme", "--seed"}, "fact_validate", "fact_table", {"254016", "3"}},
+    {"quota", "quota_cases", {"--print", "extreme", "--seed"}, "quota_validate", "quota_check", {"yes", "no"}},
+    {"span", "span_cases", {"--print", "extreme", "--seed"}, "span_validate", "span_extremes",
+     {"0 2147483647", "1073741823 2147483646", "0 16777217", "1073741823 1073741823", "0 0"}},
+    {"power", "power_cases", {"extreme", "--seed"}, "power_validate", "power_divide", {"31", "30", "24", "2", "1"}},
+};
+
+Result generate(const Extreme &e, const std::vector<std::string> &more) {
+    RunOptions o;
+    o.args = e.args;
+    o.args.insert(o.args.end(), more.begin(), more.end());
+    return run(tool(e.generator), "", o);
+}
+
+class ExtremeInput : public testing::TestWithParam<Extreme> {};
+
+// Valid, the same for a seed and another for another seed, and answered with what it is for.
+TEST_P(ExtremeInput, IsValidSeededAndReachesItsAnswers) {
+    const Extreme &e = GetParam();
+    Result in = generate(e, {"one"});
+    ASSERT_EQ(in.status, 0) << in;
+    EXPECT_EQ(run_tool(e.validator, in.out).status, 42) << run_tool(e.validator, in.out);
+    EXPECT_EQ(generate(e, {"one"}).out, in.out);
+    EXPECT_NE(generate(e, {"two"}).out, in.out);
+    Result answer = run_tool(e.solution, in.out);
+    ASSERT_EQ(answer.status, 0) << answer;
+    std::set<std::string> lines;
+    std::istringstream ss(answer.out);
+    for (std::string line; std::getline(ss, line);) lines.insert(line);
+    for (auto &a : e.answers) EXPECT_TRUE(lines.count(a)) << "no answer line '" << a << "'";
+}
+
+TEST_P(ExtremeInput, RefusesAnOptionItDoesNotTake) {
+    Result r = generate(GetParam(), {"one", "--count", "5"});
+    EXPECT_EQ(r.status, 2) << r;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(GetParam().generator) + ": " + (GetParam().args[0] == "extreme" ? "extreme " : "") +
+                         "takes no --count\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Generate, ExtremeInput, testing::ValuesIn(extremes),
+                         [](const testing::TestParamInfo<Extreme> &i) { return std::string(i.param.name); });
 
 }  // namespace
