@@ -2,12 +2,12 @@
 // crossing times on one line) on stdout.
 //   crossing_cases same --count N --time T              N people (0..100000) who each take T (1..100)
 //   crossing_cases stride --count N --step S            person i of 1..N takes (i * S) mod 100 + 1 (S 0..100)
-//   crossing_cases random --seed TEXT --count N [--skip K]
-//                                                       N times from 1 to 100, drawn from generate.h's
-//                                                       stream seeded with seed_of(TEXT) after K draws
-//                                                       (default 0) are thrown away
-// --skip lets tests that once shared one stream keep their numbers: each skips the draws of the
-// tests before it. Bad arguments: one line on stderr, exit 2. Linear in the output and in K.
+//   crossing_cases random --seed TEXT --count N         N times from 1 to 100, drawn from generate.h's
+//                                                       stream seeded with seed_of(TEXT)
+//   crossing_cases extreme --seed TEXT                  1000 people, the most allowed, at the ends of
+//                                                       the times: a drawn 1 to 10 of them take 1, one
+//                                                       takes 2, the rest 100, in drawn order
+// Bad arguments: one line on stderr, exit 2. Linear in the output.
 #include "generate.h"
 
 #include <string>
@@ -31,13 +31,21 @@ int main(int argc, char **argv) {
     } else if (what == "random") {
         Options o(TOOL, argc, argv, 2);
         Rng rng(seed_of(o.text("seed")));
-        long long n = o.number("count", 0, 100000), skip = o.number("skip", 0, 10000000, "0");
+        long long n = o.number("count", 0, 100000);
         o.end();
-        for (long long i = 0; i < skip; ++i) rng.range(1, 100);
         for (long long i = 0; i < n; ++i) times.push_back(rng.range(1, 100));
+    } else if (what == "extreme") {
+        Options o(TOOL, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        o.end();
+        long long ones = rng.range(1, 10);
+        times.assign(1000, 100);
+        for (long long i = 0; i < ones; ++i) times[static_cast<size_t>(i)] = 1;
+        times[static_cast<size_t>(ones)] = 2;
+        shuffle(rng, times);
     } else {
         generator_refuse(TOOL, "usage: crossing_cases same --count N --time T | stride --count N --step S | "
-                               "random --seed TEXT --count N [--skip K]");
+                               "random --seed TEXT --count N | extreme --seed TEXT");
     }
     std::string s = std::to_string(times.size()) + "\n";
     for (size_t i = 0; i < times.size(); ++i) s += (i ? " " : "") + std::to_string(times[i]);

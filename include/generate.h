@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // FNV-1a of a text: the seed that a `--seed TEXT` argument names.
 inline uint64_t seed_of(const std::string &text) {
@@ -28,13 +30,27 @@ public:
         return z ^ (z >> 31);
     }
     // Uniform in [lo, hi]; the modulo bias is irrelevant for test data and keeps it portable.
+    // The width is taken in unsigned arithmetic, where the whole 64-bit span wraps to 0: that
+    // span is every value next() gives, so it is next() itself.
     int64_t range(int64_t lo, int64_t hi) {
-        return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+        uint64_t width = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
+        if (width == 0) return static_cast<int64_t>(next());
+        return static_cast<int64_t>(static_cast<uint64_t>(lo) + next() % width);
     }
 
 private:
     uint64_t s_;
 };
+
+// Fisher-Yates over the stream: the same order on every platform (std::shuffle's is not fixed).
+template <class T> void shuffle(Rng &rng, std::vector<T> &v) {
+    for (size_t i = v.size(); i > 1; --i) {
+        size_t j = static_cast<size_t>(rng.range(0, static_cast<int64_t>(i) - 1));
+        T kept = std::move(v[i - 1]);
+        v[i - 1] = std::move(v[j]);
+        v[j] = std::move(kept);
+    }
+}
 
 // A generator's refusal of its arguments: one line on stderr, exit 2.
 [[noreturn]] inline void generator_refuse(const char *tool, const std::string &why) {

@@ -8,11 +8,19 @@
 //                                            one stream of C pairs, a value of the whole range
 //                                            and one within 100000 of 0; prints one side
 //   power_cases mixed --seed TEXT --count C  C values, half of them powers or their neighbours
+//   power_cases extreme --seed TEXT          the ends of the range and their neighbours, the
+//                                            largest power of every exponent of either sign with
+//                                            its neighbours, 2^24 and 2^k - 1 and 2^k + 1 past it
+//                                            (single precision rounds them to a power), each large
+//                                            value followed by a small power so that nothing kept
+//                                            from it goes unseen, then 100 drawn squares, cubes and
+//                                            fifth powers of large bases and their neighbours
 // A zero drawn becomes another small value. The output depends on the arguments alone; the
 // domain costs about 286000 values before one part is printed, the others a line per value.
 // Arguments it cannot serve are refused (exit 2).
 #include "generate.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +57,35 @@ static long long mixed(Rng &rng) {
     }
 }
 
+// b^p, or 2^31 + 1 once the product passes 2^31.
+static long long capped(long long b, int p) {
+    long long v = 1;
+    for (int i = 0; i < p && v <= 2147483648LL; ++i) v *= b;
+    return std::min(v, 2147483649LL);
+}
+
+static std::vector<long long> extreme(Rng &rng) {
+    std::vector<long long> big = {lo, lo + 1, hi, hi - 1, -hi + 1};
+    for (int p = 2; p <= 31; ++p) {
+        long long b = 2;
+        while (capped(b + 1, p) <= 2147483648LL) ++b;
+        long long v = capped(b, p);
+        for (long long d = -1; d <= 1; ++d) big.insert(big.end(), {v + d, -(v + d)});
+    }
+    for (int k = 24; k <= 30; ++k) big.insert(big.end(), {1LL << k, (1LL << k) - 1, (1LL << k) + 1, -((1LL << k) + 1)});
+    std::vector<long long> out;
+    const long long small[] = {4, -8, 16, -32, 9, 1, -1, 2};
+    for (long long x : big)
+        if (x >= lo && x <= hi) out.insert(out.end(), {x, small[out.size() / 2 % 8]});
+    for (int i = 0; i < 100; ++i) {
+        int e = i % 3 == 0 ? 2 : i % 3 == 1 ? 3 : 5;
+        long long top = e == 2 ? 46340 : e == 3 ? 1290 : 73, v = capped(rng.range(top / 2, top), e);
+        long long x = (rng.range(0, 1) ? v : -v) + rng.range(-1, 1);
+        out.push_back(x == 0 ? 3 : x);
+    }
+    return out;
+}
+
 int main(int argc, char **argv) {
     std::string what = argc > 1 ? argv[1] : "";
     if (what == "domain") {
@@ -75,9 +112,14 @@ int main(int argc, char **argv) {
         long long count = o.number("count", 0, 10000000);
         o.end();
         for (long long i = 0; i < count; ++i) std::printf("%lld\n", mixed(rng));
+    } else if (what == "extreme") {
+        Options o(tool, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        o.end();
+        for (long long x : extreme(rng)) std::printf("%lld\n", x);
     } else {
         generator_refuse(tool, "usage: power_cases domain --part P --of N | uniform --seed TEXT --count C --print wide|narrow"
-                               " | mixed --seed TEXT --count C");
+                               " | mixed --seed TEXT --count C | extreme --seed TEXT");
     }
     std::printf("0\n");
     return generator_done(tool);

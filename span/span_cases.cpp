@@ -6,10 +6,18 @@
 // positions meet the ends and the midpoint) and half anywhere in the 32-bit range; long: one
 // case of P positions on a segment of length 10^9. The stream draws the many cases before the
 // long one, so a run costs M short cases and at most P positions; the output depends on the
-// arguments alone. Arguments it cannot serve are refused (exit 2).
+// arguments alone.
+//   span_cases --seed TEXT --print extreme
+// extreme (a stream of its own): cases at the ends, the largest first so that a later small one
+// trips on maxima kept from it: 200000 marks all at 2^31 - 1 on the longest segment, marks
+// around the middle of it and one short of its end, a length of 2^24 + 1 (the first that single
+// precision rounds), the exact middle of 2^31 - 2, a drawn segment near 2^31 with drawn marks,
+// then lengths 0 and 1 and the longest segment without marks.
+// Arguments it cannot serve are refused (exit 2).
 #include "generate.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 static const char *tool = "span_cases";
@@ -21,14 +29,38 @@ static std::string case_text(long long L, const std::vector<long long> &x) {
     return s + "\n";
 }
 
+static void extreme(Rng &rng) {
+    const long long top = 2147483647;
+    long long drawn = rng.range(top - (1 << 20), top);
+    std::vector<long long> marks(static_cast<size_t>(rng.range(1, 8)));
+    for (auto &v : marks) v = rng.range(0, drawn);
+    std::vector<std::pair<long long, std::vector<long long>>> cases = {
+        {top, std::vector<long long>(200000, top)},
+        {top, {1073741823, 1073741824, top - 1}},
+        {16777217, {0}},
+        {top - 1, {1073741823}},
+        {drawn, marks},
+        {0, {0}},
+        {1, {}},
+        {top, {}},
+    };
+    std::printf("%zu\n", cases.size());
+    for (auto &c : cases) std::fputs(case_text(c.first, c.second).c_str(), stdout);
+}
+
 int main(int argc, char **argv) {
     Options o(tool, argc, argv, 1);
     Rng rng(seed_of(o.text("seed")));
+    std::string print = o.text("print");
+    if (print == "extreme") {
+        o.end();
+        extreme(rng);
+        return generator_done(tool);
+    }
     long long many = o.number("many", 0, 1000000);
     long long positions = o.number("long", 0, 10000000);
-    std::string print = o.text("print");
     o.end();
-    if (print != "many" && print != "long") generator_refuse(tool, "--print must be many or long, not '" + print + "'");
+    if (print != "many" && print != "long") generator_refuse(tool, "--print must be many, long or extreme, not '" + print + "'");
     if (print == "many") std::printf("%lld\n", many);
     for (long long i = 0; i < many; ++i) {
         long long L = rng.range(0, 1) ? rng.range(0, 20) : rng.range(0, 2147483647);

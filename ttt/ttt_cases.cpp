@@ -3,12 +3,19 @@
 //                                            cell 0 (top left) the fastest-changing digit of base 3
 //   ttt_cases random --seed TEXT --count N   N boards (0..100000): by a coin, a random game cut off
 //                                            at a random move (mostly reachable), or nine random cells
+//   ttt_cases extreme --seed TEXT            100000 boards, the most the count allows: each of the 512
+//                                            boards with nine marks, followed by the empty board, a
+//                                            lone X and a lone O (a board that keeps the counts of the
+//                                            full one before it is judged wrong), then one drawn
+//                                            reachable full board repeated to the end; the seed
+//                                            draws the orders
 // A board text is the count, then the boards as three rows each, an empty line between two.
 // The random boards are drawn from generate.h's stream seeded with seed_of(TEXT) alone, so one
 // command gives the same bytes everywhere. Bad arguments: one line on stderr, exit 2. Linear in
 // the output.
 #include "generate.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,8 +75,31 @@ int main(int argc, char **argv) {
         long long count = o.number("count", 0, 100000);
         o.end();
         for (long long i = 0; i < count; ++i) boards.push_back(random_board(rng));
+    } else if (what == "extreme") {
+        Options o(TOOL, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        o.end();
+        std::vector<std::string> full;
+        for (int code = 0; code < 512; ++code) {
+            std::string b(9, 'X');
+            for (int i = 0; i < 9; ++i)
+                if (code >> i & 1) b[static_cast<size_t>(i)] = 'O';
+            full.push_back(b);
+        }
+        shuffle(rng, full);
+        for (auto &b : full) {
+            std::string lone_x(9, '.'), lone_o(9, '.');
+            lone_x[static_cast<size_t>(rng.range(0, 8))] = 'X';
+            lone_o[static_cast<size_t>(rng.range(0, 8))] = 'O';
+            boards.insert(boards.end(), {b, std::string(9, '.'), lone_x, lone_o});
+        }
+        // A reachable one: five X, four O and no O line (X's last move may make X's lines).
+        std::vector<std::string> reachable;
+        for (auto &b : full)
+            if (std::count(b.begin(), b.end(), 'O') == 4 && !has_line(b, 'O')) reachable.push_back(b);
+        boards.resize(100000, reachable[static_cast<size_t>(rng.range(0, static_cast<int64_t>(reachable.size()) - 1))]);
     } else {
-        generator_refuse(TOOL, "usage: ttt_cases all | ttt_cases random --seed TEXT --count N");
+        generator_refuse(TOOL, "usage: ttt_cases all | ttt_cases random --seed TEXT --count N | ttt_cases extreme --seed TEXT");
     }
     print_boards(boards);
     return generator_done(TOOL);

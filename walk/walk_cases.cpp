@@ -9,6 +9,16 @@
 //                                   C random graphs of 2 to 7 nodes, each pair an edge by half, of
 //                                   lengths 1 to 3 (ties between routes are common), from
 //                                   generate.h's stream seeded with seed_of(TEXT)
+//   walk_cases extreme --seed TEXT  graphs of 1000 nodes at the ends of the limits, one after
+//                                   another on the same top node numbers, so that each leaves its
+//                                   roads behind for a solution that clears its tables in part: a
+//                                   star whose nodes 1 and 2 have 999 roads each, of lengths 1 to
+//                                   10000; route counts of 2^31 - 1 (the largest the problem
+//                                   allows), 2^24 + 1 (the first that single precision rounds), a
+//                                   drawn odd count above 2^24 and 2^31 - 1 again; then the
+//                                   smallest graph and 1000 nodes without a road. The seed draws
+//                                   the node numbers, the order and direction of the roads, the
+//                                   star's lengths and the drawn count
 // Bad arguments: one line on stderr, exit 2. Linear in the output.
 #include "generate.h"
 
@@ -64,6 +74,57 @@ static Graph random_graph(Rng &rng) {
     return g;
 }
 
+// Exactly `count` routes (1..2^31 - 1) on nodes taken from `free`: node 1, one road to a start
+// hub, then per binary digit of the count after its first a diamond to the next hub, which
+// doubles the routes, and for a 1 a road from the start hub straight to that hub, which adds one.
+// The last hub is node 2. A straight road is as long as the diamond paths it skips, so it keeps
+// every distance and is a step nearer. Up to 3 * 30 nodes besides 1 and 2.
+static Graph ladder(long long count, std::vector<int> &free, Rng &rng) {
+    int digits = 0;
+    while (count >> (digits + 1)) ++digits;
+    auto take = [&free] {
+        int v = free.back();
+        free.pop_back();
+        return v;
+    };
+    std::vector<int> hub(static_cast<size_t>(digits) + 1);
+    for (int j = 0; j < digits; ++j) hub[static_cast<size_t>(j)] = take();
+    hub[static_cast<size_t>(digits)] = 2;
+    Graph g{1000, {{1, hub[0], 1}}};
+    for (int j = 0; j < digits; ++j) {
+        int from = hub[static_cast<size_t>(j)], to = hub[static_cast<size_t>(j) + 1];
+        for (int k = 0; k < 2; ++k) {
+            int middle = take();
+            g.edges.push_back({from, middle, 1});
+            g.edges.push_back({middle, to, 1});
+        }
+        if (count >> (digits - 1 - j) & 1) g.edges.push_back({hub[0], to, 2 * (j + 1)});
+    }
+    shuffle(rng, g.edges);
+    for (auto &e : g.edges)
+        if (rng.range(0, 1)) std::swap(e[0], e[1]);
+    return g;
+}
+
+// Nodes 1 and 2 joined directly and through each of the 998 others, all lengths drawn.
+static Graph star(Rng &rng) {
+    Graph g{1000, {{1, 2, 10000}}};
+    for (int v = 3; v <= 1000; ++v) {
+        g.edges.push_back({1, v, static_cast<int>(rng.range(1, 10000))});
+        g.edges.push_back({v, 2, static_cast<int>(rng.range(1, 10000))});
+    }
+    shuffle(rng, g.edges);
+    return g;
+}
+
+// Node numbers from the top of the range, in drawn order: each ladder takes its nodes from them.
+static std::vector<int> top_nodes(Rng &rng) {
+    std::vector<int> v;
+    for (int u = 901; u <= 1000; ++u) v.push_back(u);
+    shuffle(rng, v);
+    return v;
+}
+
 static void print(const Graph &g) {
     std::printf("%d %zu\n", g.n, g.edges.size());
     for (auto &e : g.edges) std::printf("%d %d %d\n", e[0], e[1], e[2]);
@@ -94,9 +155,21 @@ int main(int argc, char **argv) {
         long long count = o.number("count", 0, 100000);
         o.end();
         for (long long i = 0; i < count; ++i) print(random_graph(rng));
+    } else if (what == "extreme") {
+        Options o(TOOL, argc, argv, 2);
+        Rng rng(seed_of(o.text("seed")));
+        o.end();
+        print(star(rng));
+        long long drawn = rng.range(16777217, 2147483647) | 1;
+        for (long long count : {2147483647LL, 16777217LL, drawn, 2147483647LL}) {
+            std::vector<int> free = top_nodes(rng);
+            print(ladder(count, free, rng));
+        }
+        print(Graph{2, {{1, 2, 1}}});
+        print(Graph{1000, {}});
     } else {
         generator_refuse(TOOL, "usage: walk_cases diamonds --count K | chain --nodes N | many-cases | "
-                               "random --seed TEXT --count C");
+                               "random --seed TEXT --count C | extreme --seed TEXT");
     }
     std::printf("0\n");
     return generator_done(TOOL);
