@@ -36,6 +36,7 @@ struct Fixture {
         fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
         for (const char *p : programs)
             if (p != name) fs::create_symlink(real_tools + "/" + p, tools / p);
+        fs::create_symlink(real_tools + "/.sources", tools / ".sources");  // what verify holds each program to
         std::ofstream(tools / name) << "#!/bin/sh\nREAL='" << real_tools << "'\n" << script << "\n";
         fs::permissions(tools / name, fs::perms::owner_all);
     }
@@ -44,7 +45,7 @@ struct Fixture {
         }
     }
     std::vector<std::string> verify(const std::string &tools_dir) const {
-        return {"verify", "--source", set.path, "--tools", tools_dir, "--out", out.path};
+        return {"verify", "--source", set.path, "--tools", tools_dir, "--out", out.path, "--progress", "none"};
     }
     // The programs a command on the output folder started that still run, by their mark.
     std::vector<pid_t> marked() const {

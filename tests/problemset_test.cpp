@@ -193,7 +193,7 @@ TEST_F(FullRun, LegacyPackagesHoldOnlyWhatTheFormatAllows) {
         for (auto &e : fs::recursive_directory_iterator(pkg)) {
             EXPECT_FALSE(e.is_symlink()) << e.path();
             std::string ext = e.path().extension().string();
-            if (e.is_regular_file() && e.path().string().find("/data/") != std::string::npos) {
+            if (e.is_regular_file() && fs::relative(e.path(), pkg).string().rfind("data/", 0) == 0) {
                 EXPECT_TRUE(ext == ".in" || ext == ".ans") << e.path();
             }
         }
