@@ -139,7 +139,10 @@ std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const P
         for (size_t i = 0; i < all[pi].size(); ++i) index.push_back({pi, i});
     parallel_for(index.size(), ctx.opt.jobs, [&](size_t k) {
         Made &m = all[index[k].first][index[k].second];
-        m.first = ctx.run(ctx.request(problems[index[k].first]->first(), m.input)).result;
+        const Problem &p = *problems[index[k].first];
+        RunRequest r = solution_request(ctx, p, p.first());
+        r.input = m.input;
+        m.first = ctx.run(r).result;
     }, ctx.opt.progress, "build");
     std::vector<Planned> planned(problems.size());
     for (size_t pi = 0; pi < problems.size(); ++pi) {

@@ -74,7 +74,7 @@ std::map<std::string, std::string> files_of(const std::string &dir) {
 
 using Files = std::map<std::string, std::string>;
 
-const std::string tag = "run2";
+const std::string tag = "run3";
 
 enum class Read { none, ok, bad };
 
@@ -113,7 +113,8 @@ bool keepable(const RunResult &r, double timeout) {
     if (!r.started || r.flooded || (r.timed_out && r.cpu < 0.9 * timeout)) return false;
     switch (r.signal) {
     case SIGKILL: return r.timed_out;  // our own kill at the deadline
-    case SIGTERM: case SIGINT: case SIGHUP: case SIGXCPU: return false;
+    case SIGTERM: case SIGINT: case SIGHUP: return false;
+    case SIGXCPU: return true;  // our own CPU limit, which the machine's load does not move
     default: return true;
     }
 }
@@ -162,6 +163,9 @@ std::string encode(const RunResult &r, const Files &files) {
                        " " + cpu + " " + std::to_string(r.out.size()) + " " + std::to_string(r.err.size()) + " " +
                        std::to_string(files.size());
     for (auto &f : files) rest += " " + std::to_string(f.first.size()) + " " + std::to_string(f.second.size());
+    char wall[32];
+    std::snprintf(wall, sizeof wall, " %.6f", r.wall);
+    rest += wall;
     rest += "\n";
     rest += r.out;
     rest += r.err;
@@ -208,7 +212,7 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
         if (!head.next(sz.first) || !head.next(sz.second)) return false;
         sizes.push_back(sz);
     }
-    if (!head.done()) return false;
+    if (!head.next(r.wall) || !std::isfinite(r.wall) || r.wall < 0 || !head.done()) return false;
     // Each size against what is left, so that no sum of sizes can wrap around.
     size_t at = nl + 1;
     auto take = [&](size_t n, std::string &to) {
@@ -266,7 +270,8 @@ std::string RunCache::key(const RunRequest &req, const std::string &produced) {
     h.add(req.input_file.empty() ? req.input : read_file(req.input_file));
     if (!req.cwd.empty())
         for (auto &f : files_of(req.cwd)) h.add(f.first + "\n" + hash_of(f.second));
-    h.add(std::to_string(req.timeout) + " " + std::to_string(req.max_output));
+    h.add(std::to_string(req.timeout) + " " + std::to_string(req.max_output) + " " + std::to_string(req.cpu_limit) + " " +
+          std::to_string(req.memory));
     return h.hex();
 }
 

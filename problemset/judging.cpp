@@ -3,6 +3,7 @@
 #include "package.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -94,6 +95,14 @@ void stage_judge(const Problem &p, const std::string &dir, const std::string &te
 
 std::string judge_run_name(const Problem &p, const std::string &test) { return "./" + judge_name(p.judge.run_as, test); }
 
+double time_limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
+
+RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program) {
+    RunRequest r = ctx.request(program);
+    r.cpu_limit = time_limit_of(p);
+    return r;
+}
+
 Runner kept_runner(const Context &ctx) {
     return [&ctx](const RunRequest &req, const std::string &produced) { return ctx.run(req, produced).result; };
 }
@@ -138,6 +147,9 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
              const Limits &l, const std::string &scratch) {
     program.input.clear();
     program.input_file = c.in;
+    // The verdict comes from CPU time: the CPU limit ends a slow program the same way however
+    // busy the machine is; the wall deadline only stops one that sleeps or waits.
+    program.cpu_limit = l.time;
     program.timeout = l.wall > 0 ? l.wall : 2 * l.time + 1;
     if (l.output) program.max_output = l.output;
     Judged j;
@@ -150,7 +162,8 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
         return j;
     };
     if (!r.started) return fail(Verdict::judge_error, "could not start: " + shorten(first_line(r.err)));
-    if (r.timed_out || r.cpu > l.time) return fail(Verdict::time_limit, r.timed_out ? "timed out" : "past the time limit");
+    if (r.timed_out || r.cpu > l.time || r.signal == SIGXCPU)
+        return fail(Verdict::time_limit, r.timed_out ? "timed out" : "past the time limit");
     if (r.flooded || r.status != 0)
         return fail(Verdict::run_time_error, "ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
     if (p.output_validator.empty()) {

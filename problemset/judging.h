@@ -65,6 +65,13 @@ Runner kept_runner(const Context &ctx);
 // `tmp`, when given, is the runs' TMPDIR.
 Runner fresh_runner(const std::string &tmp = "");
 
+// The time limit a problem's runs are judged at: its problem.yaml's, else a second.
+double time_limit_of(const Problem &p);
+
+// A solution's run on an input as build and verify make it, so that each serves the other's
+// kept result.
+RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program);
+
 struct Limits {
     double time = 1;     // CPU seconds: more is a time limit verdict
     double wall = 0;     // seconds before the run is stopped; 0: twice the time and a second

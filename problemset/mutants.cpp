@@ -129,7 +129,6 @@ std::string hash_of(const std::string &bytes) {
     return buf;
 }
 
-double limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
 
 // With --shard K/N, the mutants whose id hashes to K-1 modulo N: the same share on every run,
 // so that N runs on N machines together cover every mutant once.
@@ -206,7 +205,7 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
     RunRequest r;
     r.path = bin;
     r.input = input;
-    r.timeout = limit_of(*t.p) + overrun;
+    r.timeout = time_limit_of(*t.p) + overrun;
     r.max_output = max_output_cap;
     return run_process(r);
 }
@@ -215,7 +214,7 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
 // layer, as verify does.
 std::string Analysis::fails(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
     const Problem &p = *t.p;
-    double limit = limit_of(p);
+    double limit = time_limit_of(p);
     RunRequest r;
     r.path = bin;
     r.timeout = limit + overrun;
@@ -619,7 +618,7 @@ int Analysis::run() {
     }
     // The slowest problems first, so that their long runs do not come last on a single core.
     std::stable_sort(runs.begin(), runs.end(), [&](const std::pair<size_t, size_t> &a, const std::pair<size_t, size_t> &b) {
-        return limit_of(*targets_[a.first].p) > limit_of(*targets_[b.first].p);
+        return time_limit_of(*targets_[a.first].p) > time_limit_of(*targets_[b.first].p);
     });
     parallel_for(runs.size(), ctx_.opt.jobs, [&](size_t k) {
         Target &t = targets_[runs[k].first];

@@ -3,6 +3,7 @@
 #include "lifetime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -55,8 +56,8 @@ struct Launch {
     int fds[3];       // become 0, 1 and 2
     int report;       // close-on-exec pipe: exec's errno when it fails
     pid_t parent;
-    rlimit core, files, memory, processes;
-    bool limit_memory, limit_processes;
+    rlimit core, files, memory, processes, cpu;
+    bool limit_memory, limit_processes, limit_cpu;
 };
 
 [[noreturn]] void become(const Launch &l) {
@@ -77,6 +78,7 @@ struct Launch {
     if (setrlimit(RLIMIT_CORE, &l.core) != 0 || setrlimit(RLIMIT_FSIZE, &l.files) != 0) goto fail;
     if (l.limit_memory && setrlimit(RLIMIT_AS, &l.memory) != 0) goto fail;
     if (l.limit_processes && setrlimit(RLIMIT_NPROC, &l.processes) != 0) goto fail;
+    if (l.limit_cpu && setrlimit(RLIMIT_CPU, &l.cpu) != 0) goto fail;
     execve(l.path, l.argv, l.envp);
 fail:
     int e = errno;
@@ -223,6 +225,10 @@ RunResult run_process(const RunRequest &job) {
 #endif
     l.limit_processes = job.processes > 0;
     l.processes = limit(RLIMIT_NPROC, job.processes);
+    l.limit_cpu = job.cpu_limit > 0;
+    // SIGXCPU at the limit, a second later SIGKILL for a program that ignores it.
+    l.cpu = limit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(job.cpu_limit)) + 1);
+    if (l.cpu.rlim_cur > 1) --l.cpu.rlim_cur;
     pid_t pid = start(l);
     int start_errno = errno;
     in_r.reset();
@@ -255,7 +261,8 @@ RunResult run_process(const RunRequest &job) {
     Fd *outs[2] = {&out_r, &err_r};
     bool ended = false;
     // Its output may end long before it does: the deadline holds for both.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(job.timeout);
+    auto begun = std::chrono::steady_clock::now();
+    auto deadline = begun + std::chrono::duration<double>(job.timeout);
     while (!ended || out_r.fd >= 0 || err_r.fd >= 0) {
         pollfd fds[4] = {{out_r.fd, POLLIN, 0}, {err_r.fd, POLLIN, 0}, {in_w.fd, POLLOUT, 0},
                          {ended ? -1 : child.pidfd(), POLLIN, 0}};
@@ -301,6 +308,7 @@ RunResult run_process(const RunRequest &job) {
     child.reap(&ws, &ru);
     if (int s = interrupted()) throw Interrupted(s);  // whatever it gave, it was cut short
     r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     if (WIFEXITED(ws)) {
         r.status = WEXITSTATUS(ws);
     } else if (WIFSIGNALED(ws)) {

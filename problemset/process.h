@@ -30,6 +30,10 @@ struct RunRequest {
     // RLIMIT_NPROC, which counts every process of the user: 1 forbids starting any other
     // program, a larger number means little; 0: no limit. Not enforced for root.
     unsigned long processes = 0;
+    // CPU seconds before the program gets SIGXCPU (RLIMIT_CPU, whole seconds, rounded up); 0:
+    // none. Unlike the wall deadline it does not move with the machine's load, so a slow
+    // program's end is the same on every run.
+    double cpu_limit = 0;
 };
 
 struct RunResult {
@@ -41,6 +45,7 @@ struct RunResult {
     bool memory_exceeded = false;  // an allocation past the memory limit ended it
     bool started = true;
     double cpu = 0;   // user + system seconds
+    double wall = 0;  // seconds from its start to its end
 
     // "status 0", "signal 6", "timed out", "past the memory limit" ...
     std::string ending() const;

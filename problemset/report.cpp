@@ -66,13 +66,19 @@ void print_verify(const VerifyReport &r) {
 }
 
 nlohmann::json verify_json(const VerifyReport &r) {
-    nlohmann::json j = {{"command", "verify"}, {"problems", nlohmann::json::array()}, {"failures", nlohmann::json::array()}};
+    // schema 2: per-test results.
+    nlohmann::json j = {{"command", "verify"}, {"schema", 2}, {"problems", nlohmann::json::array()},
+                        {"failures", nlohmann::json::array()}};
     bool ok = r.failures.empty();
     for (auto &row : r.rows) {
         nlohmann::json slow = nlohmann::json::array();
         for (auto &s : row.slowest)
             slow.push_back(s.cpu < 0 ? nlohmann::json(nullptr)
                                      : nlohmann::json{{"tool", s.tool}, {"test", s.test}, {"cpu_seconds", s.cpu}});
+        nlohmann::json results = nlohmann::json::array();
+        for (auto &t : row.results)
+            results.push_back({{"program", t.program}, {"test", t.test}, {"verdict", t.verdict}, {"cpu_seconds", t.cpu},
+                               {"wall_seconds", t.wall}, {"ending", t.ending}, {"output_bytes", t.output}});
         nlohmann::json unreached = nlohmann::json::array();
         for (auto &u : row.unreached)
             unreached.push_back({{"limit", u.name}, {"end", u.end}, {"bound", u.bound}, {"nearest", u.seen}});
@@ -86,7 +92,8 @@ nlohmann::json verify_json(const VerifyReport &r) {
                                  {"slowest", slow},
                                  {"submissions", row.submissions},
                                  {"unreached_bounds", unreached},
-                                 {"unreachable_explained", row.unreached_why}});
+                                 {"unreachable_explained", row.unreached_why},
+                                 {"results", results}});
     }
     for (auto &f : r.failures) j["failures"].push_back({{"problem", f.problem}, {"test", f.test}, {"detail", f.detail}});
     j["ok"] = ok;

@@ -26,6 +26,15 @@ struct Unreached {
     long long bound = 0, seen = 0;  // the end, and the nearest value a test held
 };
 
+// One program's run on one test, as verify judged it.
+struct TestResult {
+    std::string program, test;  // "sum_solve", "secret/random"
+    std::string verdict;        // a fixed word: accepted, wrong answer, time limit, run-time error, judge error
+    double cpu = 0, wall = 0;
+    std::string ending;         // "status 0", "signal 6", "timed out" ...
+    size_t output = 0;          // bytes of standard output
+};
+
 struct Row {
     std::string problem;
     size_t tests = 0, checks = 0, failures = 0;
@@ -35,6 +44,7 @@ struct Row {
     std::map<std::string, std::string> submissions;  // submission -> what rejected it, or its fault
     std::vector<Unreached> unreached;
     std::vector<std::string> unreached_why;  // what the plan says of limits no test can reach
+    std::vector<TestResult> results;         // every solution and submission on every test it ran
 };
 
 struct VerifyReport {

@@ -57,7 +57,7 @@ int run_program(const Context &ctx) {
         if (chosen(c, ctx.opt.tests)) cases.push_back(c);
     if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.tests));
 
-    double limit = p->time_limit > 0 ? p->time_limit : 1;
+    double limit = time_limit_of(*p);
     std::string scratch = aside(ctx.opt.out + "/.run");
     std::vector<Judged> judged(cases.size());
     try {

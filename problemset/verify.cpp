@@ -94,6 +94,9 @@ private:
         return show_command(w);
     }
     void run_all();
+    void keep_result(const std::string &program, const PackageCase &t, const Judged &j) {
+        row_->results.push_back({program, t.id, verdict_word(j.verdict), j.run.cpu, j.run.wall, j.run.ending(), j.run.out.size()});
+    }
 
     // One small function per kind of check.
     bool check_rules(const Problem &p);
@@ -249,7 +252,7 @@ void Verifier::check_built(const Problem &p) {
 }
 
 void Verifier::check_tests(const Problem &p) {
-    double limit = p.time_limit > 0 ? p.time_limit : 1;
+    double limit = time_limit_of(p);
     auto rows = std::make_shared<std::vector<std::vector<Judged>>>(tests_.size(), std::vector<Judged>(p.solutions.size()));
     for (size_t ti = 0; ti < tests_.size(); ++ti) {
         const PackageCase t = tests_[ti];
@@ -269,10 +272,11 @@ void Verifier::check_tests(const Problem &p) {
         for (size_t si = 0; si < p.solutions.size(); ++si) {
             std::string out = scratch("output");
             task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
-                (*rows)[ti][si] = judge(ctx_, run, p, t, ctx_.request(p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
+                (*rows)[ti][si] = judge(ctx_, run, p, t, solution_request(ctx_, p, p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
             }, [this, &p, t, si, ti, rows, left] {
                 const Judged &j = (*rows)[ti][si];
                 const std::string &tool = p.solutions[si];
+                keep_result(tool, t, j);
                 Slowest &slow = row_->slowest[si];
                 if (j.verdict == Verdict::accepted && j.cpu > slow.cpu) slow = {tool, t.id, j.cpu};  // a failed run is its own fault
                 // The second solution is held to the first's output: one line says where they part.
@@ -391,7 +395,7 @@ void Verifier::check_probes(const Problem &p) {
 // Every submission on the tests in order, judged as a judging system would: a rejected one is
 // stopped at its first failing test, whose verdict must be the one its folder names.
 void Verifier::check_submissions(const Problem &p) {
-    double limit = p.time_limit > 0 ? p.time_limit : 1;
+    double limit = time_limit_of(p);
     for (auto &folder : p.submissions)
         for (auto &name : folder.second) next_test(p, folder.first, name, 0, limit);
 }
@@ -422,8 +426,10 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
     // A slow submission's run costs its doubled limit: it goes first, so that no core waits for it at the end.
     double weight = verdict == "time_limit_exceeded" ? 1e15 * limit : static_cast<double>(fs::file_size(t.in, ec));
     task(weight, [this, &p, t, name, j, limit, out](const Runner &run) {
-        *j = judge(ctx_, run, p, t, ctx_.request(name), {limit * time_limit_to_tle, limit * time_limit_to_tle + 1, 0}, out);
-    }, [this, &p, verdict, name, k, limit, j, rejected] {
+        // A wall deadline well past the CPU limit: under load the CPU limit, not the clock, ends it.
+        *j = judge(ctx_, run, p, t, ctx_.request(name), {limit * time_limit_to_tle, 3 * limit * time_limit_to_tle + 5, 0}, out);
+    }, [this, &p, t, verdict, name, k, limit, j, rejected] {
+        keep_result(name, t, *j);
         switch (j->verdict) {
         case Verdict::time_limit: return rejected("past the limit");
         case Verdict::judge_error: return rejected("a judge error (" + j->message + ")");
@@ -522,6 +528,9 @@ int Verifier::run() {
         run_all();
         for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
             row_ = &report_.rows[pi];
+            std::sort(row_->results.begin(), row_->results.end(), [](const TestResult &a, const TestResult &b) {
+                return a.program != b.program ? a.program < b.program : a.test < b.test;
+            });
             check_time_limit(ctx_.problems[pi]);
             check_bounds(ctx_.problems[pi]);
         }
@@ -532,7 +541,11 @@ int Verifier::run() {
     }
     fs::remove_all(scratch_);
     print_verify(report_);
-    write_json(ctx_.opt.json, verify_json(report_));
+    nlohmann::json j = verify_json(report_);
+    // Kept in the output folder too, so that later commands read the per-test results.
+    std::string kept = ctx_.opt.out + "/.verify.json";
+    write_output(ctx_.opt.out, kept, [&] { write_atomic(kept, j.dump(1) + "\n"); });
+    write_json(ctx_.opt.json, j);
     return report_.failures.empty() ? 0 : 1;
 }
 

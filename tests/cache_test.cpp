@@ -71,7 +71,7 @@ RunRequest shell(const std::string &script, const std::string &produced) {
 const char *const making = "printf hello; printf one > \"$1/abc\"; printf two > \"$1/made\"";
 const std::map<std::string, std::string> made = {{"abc", "one"}, {"made", "two"}};
 
-// Entries are "run2 HASH rest", HASH the XXH3-128 of the rest: a row that edits the rest makes
+// Entries are "run3 HASH rest", HASH the XXH3-128 of the rest: a row that edits the rest makes
 // the hash right again, so that only the check the row is about can catch it.
 void reseal(std::string &e) {
     XXH128_hash_t h = XXH3_128bits(e.data() + 38, e.size() - 38);
@@ -88,7 +88,7 @@ void replace_once(std::string &e, const std::string &from, const std::string &to
 }
 
 // Sets the header's number `index` (status, signal, timed out, cpu, output size, error size,
-// file count, then a size of name and body for each file).
+// file count, then a size of name and body for each file, then the wall seconds).
 void set_number(std::string &e, size_t index, const std::string &to) {
     size_t at = 37;
     for (size_t i = 0; i <= index; ++i) at = e.find(' ', at) + 1;
@@ -206,7 +206,7 @@ const Ending endings[] = {
     {"terminated", "kill -TERM $$", -1, SIGTERM, false},
     {"interrupted", "kill -INT $$", -1, SIGINT, false},
     {"hung_up", "kill -HUP $$", -1, SIGHUP, false},
-    {"past_its_cpu_limit", "kill -XCPU $$", -1, SIGXCPU, false},
+    {"past_its_cpu_limit", "kill -XCPU $$", -1, SIGXCPU, true},
     {"could_not_start", nullptr, -1, 0, false},
     {"a_link_left", "ln -s /etc/hostname \"$1/l\"", 0, 0, false},
     {"a_folder_left", "mkdir \"$1/d\"", 0, 0, false},
