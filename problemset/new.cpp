@@ -281,17 +281,24 @@ struct Quiet {
     ~Quiet() { sigprocmask(SIG_SETMASK, &before, nullptr); }
 };
 
+// A file as it was before the command changed it.
+struct Before {
+    std::string path, text;
+    fs::perms mode;
+};
+
 // What the command writes, undone unless kept: the folder removed, the files put back.
 struct Written {
     std::string folder;
-    std::vector<std::pair<std::string, std::string>> edited;  // path, text before
+    std::vector<Before> edited;
     bool kept = false;
     ~Written() {
         if (kept) return;
         std::error_code ec;
         for (auto e = edited.rbegin(); e != edited.rend(); ++e) {
             try {
-                write_atomic(e->first, e->second);
+                write_atomic(e->path, e->text);
+                fs::permissions(e->path, e->mode, ec);
             } catch (const std::exception &x) {
                 std::fprintf(stderr, "problemset: %s\n", x.what());
             }
@@ -307,13 +314,14 @@ std::string target(const std::string &path) {
     return ec ? path : t.string();
 }
 
+// A failed write leaves the file as it was (write_atomic), so only a written one is recorded.
 void edit(Written &w, const std::string &path, const std::string &before, const std::string &after) {
     std::string file = target(path);
     std::error_code ec;
     fs::perms mode = fs::status(file, ec).permissions();
-    w.edited.push_back({file, before});
     write_atomic(file, after);
-    if (!ec) fs::permissions(file, mode, ec);
+    w.edited.push_back({file, before, mode});
+    fs::permissions(file, mode, ec);
 }
 
 }  // namespace
@@ -321,7 +329,7 @@ void edit(Written &w, const std::string &path, const std::string &before, const 
 int run_new(const Context &ctx) {
     const std::string &name = ctx.opt.name;
     if (!plain_lower(name))
-        throw UsageError("'" + name + "' is not a plain lower-case folder name (a letter, then up to 39 letters, digits or _)");
+        throw UsageError("'" + name + "' is not a plain lower-case folder name (a lower-case letter, then up to 39 lower-case letters, digits or _)");
     std::string yaml = ctx.source + "/problems.yaml";
     if (!fs::is_regular_file(yaml)) throw UsageError(yaml + " cannot be read");
     std::string listing = read_file(yaml);
@@ -355,7 +363,7 @@ int run_new(const Context &ctx) {
         w.kept = true;
     }
 
-    std::string build = ctx.tools.empty() ? "BUILD" : fs::path(ctx.tools).parent_path().string();
+    std::string build = fs::path(ctx.tools).parent_path().string();
     std::printf("wrote %s/: the largest of a list, with its plan, programs and a wrong submission\n", folder.c_str());
     std::printf("listed %s in %s\n", name.c_str(), yaml.c_str());
     if (has_cmake) std::printf("added add_subdirectory(%s) to %s\n", name.c_str(), cmake.c_str());

@@ -221,11 +221,15 @@ TEST(New, UndoesWhatItWroteWhenALaterWriteFails) {
     if (!fs::is_regular_file("/proc/version")) GTEST_SKIP() << "no /proc/version to link to";
     Set set;
     fs::create_symlink("/proc/version", set / "CMakeLists.txt");
+    fs::permissions(set / "problems.yaml", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     auto before = snapshot(set.path);
     Result r = problemset({"new", "toy", "--source", set.path});
     EXPECT_EQ(r.status, 1) << r;
-    EXPECT_NE(r.err.find("problemset: cannot write /proc/version"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("problemset: cannot write /proc/version", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_TRUE(snapshot(set.path) == before);
+    EXPECT_EQ(fs::status(set / "problems.yaml").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 }  // namespace
