@@ -1,6 +1,7 @@
 // What the generators of the problems share: a seeded random stream that gives the same
 // numbers on every platform and library (std:: distributions do not), and a seed made from a
 // text, so that a plan names each test's seed in words and adding a test never shifts another.
+// docs/problem-folder.md lists every helper in one line each.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +24,16 @@ inline uint64_t seed_of(const std::string &text) {
 class Rng {
 public:
     explicit Rng(uint64_t seed) : s_(seed) {}
+    // The stream's next number, any of the 2^64.
     uint64_t next() {
         uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         return z ^ (z >> 31);
     }
-    // Uniform in [lo, hi]; the modulo bias is irrelevant for test data and keeps it portable.
-    // The width is taken in unsigned arithmetic, where the whole 64-bit span wraps to 0: that
-    // span is every value next() gives, so it is next() itself.
+    // Uniform in [lo, hi], both ends included (lo <= hi); the modulo bias is irrelevant for test
+    // data and keeps it portable. The width is taken in unsigned arithmetic, where the whole
+    // 64-bit span wraps to 0: that span is every value next() gives, so it is next() itself.
     int64_t range(int64_t lo, int64_t hi) {
         uint64_t width = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
         if (width == 0) return static_cast<int64_t>(next());
@@ -65,7 +67,8 @@ inline int generator_done(const char *tool) {
     return 0;
 }
 
-// A whole-number argument in lo..hi: digits with an optional '-', nothing around them.
+// A whole-number argument in lo..hi, both ends included: digits with an optional '-', nothing
+// around them; anything else is refused.
 inline long long generator_number(const char *tool, const char *what, const char *text, long long lo, long long hi) {
     char *end = nullptr;
     const char *digits = text[0] == '-' ? text + 1 : text;

@@ -21,6 +21,7 @@
 //
 // Standard library only, C++17. A validator's folder holds its .cpp and this file side by
 // side and builds with `g++ -std=c++17 -O2 *.cpp`. One pass, linear in the input's size.
+// docs/problem-folder.md lists every call in one line each.
 #pragma once
 
 #include <algorithm>
@@ -35,7 +36,8 @@
 
 class Reader {
 public:
-    // Reads standard input whole. `tool` is the validator's name, for its refusals.
+    // Reads standard input whole and takes --constraints_file PATH from the arguments. `tool`
+    // is the validator's name, for its refusals. An empty input is rejected here.
     Reader(const char *tool, int argc, char **argv) : tool_(tool) {
         for (int i = 1; i < argc; ++i) {
             if (std::strcmp(argv[i], "--constraints_file") != 0) continue;
@@ -49,8 +51,9 @@ public:
         if (in_.empty()) reject("empty input");
     }
 
-    // One integer written canonically, checked against lo..hi and recorded under `what`,
-    // which also names it in messages ("edge count 4 is above 3").
+    // One integer written canonically, checked against lo..hi (both ends allowed) and recorded
+    // under `what`, which also names it in messages ("edge count 4 is above 3"). More than 18
+    // digits is outside every limit, so no bound past +-(10^18 - 1) is ever reached.
     long long number(const char *what, long long lo, long long hi) {
         if (at_end()) reject("input ends where the %s should be", what);
         if (in_[pos_] == '\n' && (pos_ == 0 || in_[pos_ - 1] == '\n')) reject("empty line where the %s should be", what);

@@ -35,6 +35,7 @@ struct Options {
     std::string program;   // run: the solution or submission
     std::vector<std::string> tests;  // run: names or shell patterns of the tests; all when empty
     bool show = false;     // run: the output beside the answer
+    std::string name;      // new: the problem folder to write
     bool progress = false; // a live progress line on standard error (a terminal)
     bool progress_lines = true;  // else a line per problem as it ends
 };
@@ -91,6 +92,7 @@ int run_stress(const Context &ctx);
 int run_zip(const Context &ctx);
 int run_mutants(const Context &ctx);
 int run_program(const Context &ctx);
+int run_new(const Context &ctx);
 
 // What the plan makes of a problem: the tests it keeps with the first solution's runs on them,
 // and so every file of its package and of its work folder.

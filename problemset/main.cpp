@@ -106,6 +106,11 @@ Context parse(int argc, char **argv) {
     run->add_option("program", o.program, "the solution or submission")->required();
     run->add_option("tests", o.tests, "tests by name or group/name, or shell patterns of them (default: all)");
     run->add_flag("--show", show, "show each output beside its answer");
+    CLI::App *added = app.add_subcommand("new", "new NAME: write a problem folder NAME/ in the tree that verify passes "
+                                                "as it stands, and list it in problems.yaml and the top CMakeLists.txt");
+    added->allow_extras();
+    added->add_option("name", o.name, "the problem's folder: a lower-case letter, then letters, digits or _")->required();
+    added->add_option("--source", t.source, "the tree whose problems.yaml lists the problems (default: the tree it was built from)");
     std::string progress;
     verify->add_option("--progress", progress, "auto (default: one live line on a terminal, a line per problem "
                                                "elsewhere), plain (a line per problem) or none");
@@ -138,6 +143,13 @@ Context parse(int argc, char **argv) {
         throw UsageError(m.substr(0, m.find(':')) + " needs a value");
     } catch (const CLI::ParseError &e) {
         throw UsageError(e.what());
+    }
+    if (added->parsed()) {  // new writes one folder: no tools, packages or output folder to check
+        if (!added->remaining().empty()) throw UsageError("unknown option '" + added->remaining()[0] + "' for new; see problemset new --help");
+        o.command = "new";
+        ctx.source = fs::absolute(t.source.empty() ? PROBLEMSET_SOURCE_DIR : t.source).lexically_normal().string();
+        ctx.tools = self_folder();
+        return ctx;
     }
     CLI::App *chosen = nullptr;
     for (CLI::App *c : {build, verify, stress, zip, mutants, run})
@@ -244,6 +256,7 @@ int main(int argc, char **argv) {
             else if (c == "stress") status = run_stress(ctx);
             else if (c == "zip") status = run_zip(ctx);
             else if (c == "run") status = run_program(ctx);
+            else if (c == "new") status = run_new(ctx);
             else status = run_mutants(ctx);
         } catch (const Interrupted &) {
         } catch (const UsageError &e) {
