@@ -156,7 +156,7 @@ Context parse(int argc, char **argv) {
         if (c->parsed()) chosen = c;
     if (!chosen) {
         if (!app.remaining().empty()) throw UsageError("unknown command '" + app.remaining()[0] + "'; see problemset --help");
-        throw UsageError("no command given (build, verify, stress, zip, mutants or run); see problemset --help");
+        throw UsageError("no command given (build, verify, stress, zip, mutants, run or new); see problemset --help");
     }
     o.command = chosen->get_name();
     if (!chosen->remaining().empty())
