@@ -17,8 +17,8 @@ enum class Format { legacy, current };  // the package format's legacy and 2025-
 struct Options {
     std::string command;
     std::string out = "problemset-out";
-    std::string tools;   // folder of the tools
-    std::string source;  // the tree whose problems.yaml lists the problems
+    std::string tools;   // --tools as given: folder of the tools
+    std::string source;  // --source as given: the tree whose problems.yaml lists the problems
     std::vector<std::string> problems;  // all when empty
     std::string json;
     unsigned jobs = 1;
