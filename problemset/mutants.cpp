@@ -515,8 +515,14 @@ json Analysis::hint(const Target &t, size_t m) {
 
 void Analysis::report(double seconds, size_t distinct) {
     json j = {{"command", "mutants"}, {"sources", json::array()}, {"survivors", json::array()}};
-    std::printf("%-9s %-40s %7s %9s %7s %10s %10s %5s\n", "problem", "source", "mutants", "not built", "killed",
-                "equivalent", "unresolved", "live");
+    std::vector<std::string> names, files;
+    for (auto &t : targets_) {
+        names.push_back(t.p->name);
+        files.push_back(t.file);
+    }
+    int name_width = column_width(names, "problem"), file_width = column_width(files, "source");
+    std::printf("%-*s %-*s %7s %9s %7s %10s %10s %5s\n", name_width, "problem", file_width, "source", "mutants",
+                "not built", "killed", "equivalent", "unresolved", "live");
     size_t total = 0, live = 0;
     for (auto &t : targets_) {
         size_t n[6] = {0, 0, 0, 0, 0, 0};
@@ -524,8 +530,8 @@ void Analysis::report(double seconds, size_t distinct) {
         size_t mine = t.mutants.size() - n[5];
         total += mine;
         live += n[4];
-        std::printf("%-9s %-40s %7zu %9zu %7zu %10zu %10zu %5zu\n", t.p->name.c_str(), t.file.c_str(), mine,
-                    n[0], n[1], n[2], n[3], n[4]);
+        std::printf("%-*s %-*s %7zu %9zu %7zu %10zu %10zu %5zu\n", name_width, t.p->name.c_str(), file_width,
+                    t.file.c_str(), mine, n[0], n[1], n[2], n[3], n[4]);
         j["sources"].push_back({{"problem", t.p->name},
                                 {"file", t.file},
                                 {"part", t.part == Part::solution ? "solution" : t.part == Part::judge ? "judge" : "output validator"},
