@@ -85,6 +85,20 @@ std::string self_folder() {
     return exe.parent_path().string();
 }
 
+// The nearest folder at or above `from` that holds a problems.yaml, or "" when none does.
+std::string set_above(fs::path from) {
+    for (std::error_code ec; !from.empty(); from = from.parent_path()) {
+        if (fs::is_regular_file(from / "problems.yaml", ec)) return from.string();
+        if (from == from.parent_path()) break;
+    }
+    return "";
+}
+
+bool inside(const fs::path &path, const fs::path &folder) {
+    auto mismatch = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return mismatch.first == folder.end();
+}
+
 // Refusals in the command's words for values CLI11 then reads as their types; each check gives
 // the value back in a form that the type's reading takes as it stands.
 double number(const std::string &option, const std::string &text, double lo) {
@@ -152,8 +166,9 @@ CLI::App *command(CLI::App &app, const std::string &name, const std::string &abo
     c->allow_extras();
     c->footer(exit_statuses(ok, failed));
     c->add_option("--tools", o.tools, "folder of the tools (default: the folder of this program)")->type_name("DIR");
-    c->add_option("--source", o.source, "the tree whose problems.yaml lists the problems (default: the tree it was "
-                                        "built from)")->type_name("DIR");
+    c->add_option("--source", o.source, "the set: the folder whose problems.yaml lists the problems (default: the "
+                                        "nearest folder at or above the working folder that holds one, else the tree "
+                                        "this program was built from)")->type_name("DIR");
     c->add_option("--problems", t.problems, "comma-separated problems (default: all that problems.yaml lists)")
         ->type_name("NAME,...");
     c->add_option("--jobs", o.jobs, "processes run at once (default: the number of cores; at most 256)")
@@ -214,7 +229,8 @@ Context parse(int argc, char **argv) {
                                                  "elsewhere), plain (a line per problem) or none")
         ->type_name(choices(progresses))->transform(one_of("--progress", progresses));
     for (CLI::App *c : {build, verify, zip, mutants, run})
-        c->add_option("--out", out, "output folder (default: problemset-out); never the root, the home folder, the source tree or a folder above "
+        c->add_option("--out", out, "output folder (default: problemset-out, at the top of the set when the working folder "
+                                    "is inside it); never the root, the home folder, the source tree or a folder above "
                                     "it; under the tree only a new or empty folder, one problemset writes (it holds "
                                     ".problemset) or one in a CMake build folder (CMakeCache.txt in it or above it)")
             ->type_name("DIR");
@@ -282,7 +298,17 @@ Context parse(int argc, char **argv) {
     std::string tools = o.tools.empty() ? self_folder() : o.tools;
     if (!fs::is_directory(tools)) throw UsageError("tools folder " + tools + " does not exist");
     ctx.tools = fs::absolute(tools).lexically_normal().string();
-    std::string source = o.source.empty() ? PROBLEMSET_SOURCE_DIR : o.source;
+
+    // The set, as git finds its repository: the nearest problems.yaml at or above the working folder.
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    bool placed = !ec;  // a working folder removed under the command is in no set
+    std::string source = o.source;
+    if (source.empty() && placed) source = set_above(here);
+    if (source.empty() && fs::is_directory(PROBLEMSET_SOURCE_DIR)) source = PROBLEMSET_SOURCE_DIR;
+    if (source.empty())
+        throw UsageError("no problems.yaml in " + (placed ? here.string() : std::string("the working folder")) +
+                         " or a folder above it; run it inside a problem set or give --source DIR");
     if (!fs::is_directory(source)) throw UsageError("source tree " + source + " does not exist");
     ctx.source = fs::absolute(source).lexically_normal().string();
     ctx.problems = load_problems(ctx.source, o.problems);
@@ -294,11 +320,12 @@ Context parse(int argc, char **argv) {
     o.json = json_file(o.json, ctx.source);
 
     if (o.command != "stress") {
+        // Inside the set, the default output folder is at its top, never in a problem folder.
         if (!out.empty()) o.out = out;
+        else if (placed && inside(here, ctx.source)) o.out = (fs::path(ctx.source) / o.out).string();
         fs::path absolute = fs::absolute(o.out).lexically_normal();
         std::string folder = (absolute.has_filename() ? absolute : absolute.parent_path()).string();
         check_output_folder(o.out, folder, ctx.source, ctx.problems);
-        std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder) || access(folder.c_str(), W_OK | X_OK) != 0)
             throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));

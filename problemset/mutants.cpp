@@ -39,9 +39,6 @@
 #ifndef PROBLEMSET_INCLUDE_DIR
 #define PROBLEMSET_INCLUDE_DIR "include"
 #endif
-#ifndef PROBLEMSET_SOURCE_DIR
-#define PROBLEMSET_SOURCE_DIR "."
-#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -450,11 +447,8 @@ void Analysis::check_original(Target &t, size_t i) {
 
 std::string Analysis::replay_command(const std::string &id) const {
     std::vector<std::string> w = {"problemset", "mutants", "--out", ctx_.opt.out};
-    std::error_code ec;
-    std::string self = fs::read_symlink("/proc/self/exe", ec).parent_path().string();
-    if (ctx_.tools != self) w.insert(w.end(), {"--tools", ctx_.tools});
-    if (ctx_.source != fs::absolute(PROBLEMSET_SOURCE_DIR).lexically_normal().string())
-        w.insert(w.end(), {"--source", ctx_.source});
+    if (!ctx_.opt.tools.empty()) w.insert(w.end(), {"--tools", ctx_.tools});
+    if (!ctx_.opt.source.empty()) w.insert(w.end(), {"--source", ctx_.source});
     w.insert(w.end(), {"--mutant", id});
     return show_command(w);
 }
