@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef PROBLEMSET_INCLUDE_DIR
+#define PROBLEMSET_INCLUDE_DIR "include"
+#endif
+
 enum class Format { legacy, current };  // the package format's legacy and 2025-09 versions
 
 struct Options {
@@ -43,6 +47,7 @@ struct Context {
     Options opt;
     std::string tools;   // absolute folder of the tools
     std::string source;  // absolute source tree
+    std::string headers = PROBLEMSET_INCLUDE_DIR;  // the shared headers: the build's tree's, or the installed ones
     std::vector<Problem> problems;
     std::shared_ptr<RunCache> cache;  // kept results under the output folder
 

@@ -23,6 +23,13 @@
 #ifndef PROBLEMSET_VERSION
 #define PROBLEMSET_VERSION "0"
 #endif
+// Where an installed command finds its programs and the shared headers, from its own folder.
+#ifndef PROBLEMSET_PROGRAMS
+#define PROBLEMSET_PROGRAMS "../libexec/contest-tools"
+#endif
+#ifndef PROBLEMSET_HEADERS
+#define PROBLEMSET_HEADERS "../share/contest-tools/include"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -165,7 +172,8 @@ CLI::App *command(CLI::App &app, const std::string &name, const std::string &abo
     CLI::App *c = app.add_subcommand(name, about);
     c->allow_extras();
     c->footer(exit_statuses(ok, failed));
-    c->add_option("--tools", o.tools, "folder of the tools (default: the folder of this program)")->type_name("DIR");
+    c->add_option("--tools", o.tools, "folder of the programs (default: the folder of this program, or the programs "
+                                      "folder of its installation)")->type_name("DIR");
     c->add_option("--source", o.source, "the set: the folder whose problems.yaml lists the problems (default: the "
                                         "nearest folder at or above the working folder that holds one, else the tree "
                                         "this program was built from)")->type_name("DIR");
@@ -295,7 +303,13 @@ Context parse(int argc, char **argv) {
         at = end + 1;
     }
 
-    std::string tools = o.tools.empty() ? self_folder() : o.tools;
+    // An installed command has its programs and headers in folders beside its own; the build's
+    // has them next to itself and in the tree it was built from.
+    std::string self = self_folder();
+    fs::path installed = (fs::path(self) / PROBLEMSET_PROGRAMS).lexically_normal();
+    bool is_installed = fs::is_directory(installed);
+    ctx.headers = is_installed ? (fs::path(self) / PROBLEMSET_HEADERS).lexically_normal().string() : PROBLEMSET_INCLUDE_DIR;
+    std::string tools = !o.tools.empty() ? o.tools : is_installed ? installed.string() : self;
     if (!fs::is_directory(tools)) throw UsageError("tools folder " + tools + " does not exist");
     ctx.tools = fs::absolute(tools).lexically_normal().string();
 
@@ -305,7 +319,7 @@ Context parse(int argc, char **argv) {
     bool placed = !ec;  // a working folder removed under the command is in no set
     std::string source = o.source;
     if (source.empty() && placed) source = set_above(here);
-    if (source.empty() && fs::is_directory(PROBLEMSET_SOURCE_DIR)) source = PROBLEMSET_SOURCE_DIR;
+    if (source.empty() && !is_installed && fs::is_directory(PROBLEMSET_SOURCE_DIR)) source = PROBLEMSET_SOURCE_DIR;
     if (source.empty())
         throw UsageError("no problems.yaml in " + (placed ? here.string() : std::string("the working folder")) +
                          " or a folder above it; run it inside a problem set or give --source DIR");

@@ -36,9 +36,6 @@
 #ifndef PROBLEMSET_LINK_FLAGS
 #define PROBLEMSET_LINK_FLAGS "-lm"
 #endif
-#ifndef PROBLEMSET_INCLUDE_DIR
-#define PROBLEMSET_INCLUDE_DIR "include"
-#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -179,7 +176,7 @@ std::string Analysis::compile(const Target &t, const std::string &dir, const std
     r.path = PROBLEMSET_CXX;
     r.args = tokens_of(PROBLEMSET_CXX_FLAGS);
     // Relative names, so that every build of a source sees the same __FILE__.
-    for (const char *a : {"-w", "-I", PROBLEMSET_INCLUDE_DIR, "-o"}) r.args.push_back(a);
+    for (const std::string &a : {std::string("-w"), std::string("-I"), ctx_.headers, std::string("-o")}) r.args.push_back(a);
     r.args.push_back(t.program);
     r.args.push_back(t.program + ".cpp");
     for (auto &w : tokens_of(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);

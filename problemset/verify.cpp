@@ -232,7 +232,7 @@ void Verifier::check_built(const Problem &p) {
                 std::string name = e.path().filename().string();
                 std::string now;
                 for (const std::string &dir : {p.dir, p.dir + "/submissions", ctx_.source + "/include",
-                                               std::string(PROBLEMSET_INCLUDE_DIR)}) {
+                                               ctx_.headers}) {
                     std::vector<std::string> places = {dir + "/" + name};
                     if (dir == p.dir + "/submissions")
                         for (auto &v : p.submissions) places.push_back(dir + "/" + v.first + "/" + name);
