@@ -185,6 +185,9 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
         throw;
     }
     fs::remove_all(scratch);
+    std::vector<std::string> names;
+    for (auto *p : problems) names.push_back(p->name);
+    int width = column_width(names);
     for (auto &pl : planned) {
         const Problem &p = *pl.problem;
         for (auto &f : pl.failures) complain(p.name + " " + f);
@@ -204,7 +207,7 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
         replace_output(ctx.opt.out, fresh, final);
         size_t samples = 0;
         for (auto &m : pl.tests) samples += m.test->group == "sample";
-        std::printf("%-9s %4zu tests (%zu sample, %zu secret) in %s", p.name.c_str(), pl.tests.size(), samples,
+        std::printf("%-*s %4zu tests (%zu sample, %zu secret) in %s", width, p.name.c_str(), pl.tests.size(), samples,
                     pl.tests.size() - samples, final.c_str());
         if (pl.left_out) std::printf(" (%zu generated inputs left out: %s refused them)", pl.left_out, p.first().c_str());
         std::printf("\n");

@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
+#ifndef PROBLEMSET_INCLUDE_DIR
+#define PROBLEMSET_INCLUDE_DIR "include"
+#endif
+
 enum class Format { legacy, current };  // the package format's legacy and 2025-09 versions
 
 struct Options {
     std::string command;
     std::string out = "problemset-out";
-    std::string tools;   // folder of the tools
-    std::string source;  // the tree whose problems.yaml lists the problems
+    std::string tools;   // --tools as given: folder of the tools
+    std::string source;  // --source as given: the tree whose problems.yaml lists the problems
     std::vector<std::string> problems;  // all when empty
     std::string json;
     unsigned jobs = 1;
@@ -44,6 +48,7 @@ struct Context {
     Options opt;
     std::string tools;   // absolute folder of the tools
     std::string source;  // absolute source tree
+    std::string headers = PROBLEMSET_INCLUDE_DIR;  // the shared headers: the build's tree's, or the installed ones
     std::vector<Problem> problems;
     std::shared_ptr<RunCache> cache;  // kept results under the output folder
 

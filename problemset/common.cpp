@@ -1,5 +1,6 @@
 #include "common.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -144,4 +145,10 @@ std::string show_command(const std::vector<std::string> &words) {
         s += (s.empty() ? "" : " ") + q;
     }
     return s;
+}
+
+int column_width(const std::vector<std::string> &entries, const std::string &header) {
+    size_t width = header.size();
+    for (auto &e : entries) width = std::max(width, e.size());
+    return static_cast<int>(width);
 }

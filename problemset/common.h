@@ -40,5 +40,7 @@ std::string first_line(const std::string &s);
 std::string first_difference(const std::string &a, const std::string &b, const std::string &name_a,
                              const std::string &name_b);
 std::string shorten(const std::string &s, size_t max = 80);
+// The width of a table's column: its longest entry's, and at least its header's.
+int column_width(const std::vector<std::string> &entries, const std::string &header = "");
 // A command as a shell would show it, each word quoted where needed.
 std::string show_command(const std::vector<std::string> &words);

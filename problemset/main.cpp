@@ -10,8 +10,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -21,22 +23,67 @@
 #ifndef PROBLEMSET_VERSION
 #define PROBLEMSET_VERSION "0"
 #endif
+// Where an installed command finds its programs and the shared headers, from its own folder.
+#ifndef PROBLEMSET_PROGRAMS
+#define PROBLEMSET_PROGRAMS "../libexec/contest-tools"
+#endif
+#ifndef PROBLEMSET_HEADERS
+#define PROBLEMSET_HEADERS "../share/contest-tools/include"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Usage lines in the command's own words: "usage: problemset verify [options]".
+// Breaks a text into lines of at most `width` characters at its spaces.
+std::string wrap(const std::string &text, size_t width) {
+    std::string out, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line;
+}
+
+// Usage lines in the command's own words ("usage: problemset run PROGRAM [TEST...] [options]"),
+// and descriptions wrapped to a terminal's width.
 class Usage : public CLI::Formatter {
 public:
-    std::string make_usage(const CLI::App *app, std::string name) const override {
-        std::string words = app->get_parent() ? "problemset " + app->get_name() : "problemset";
-        (void)name;
-        return "usage: " + words + (app->get_parent() ? " [options]" : " COMMAND [options]") + "\n\n" +
-               app->get_description() + "\n";
+    std::string make_usage(const CLI::App *app, std::string) const override {
+        std::string words = app->get_parent() ? "problemset " + app->get_name() : "problemset COMMAND";
+        for (const CLI::Option *o : app->get_options([](const CLI::Option *o) { return o->get_positional(); }))
+            words += " " + (o->get_required() ? o->get_type_name() : "[" + o->get_type_name() + "...]");
+        return "usage: " + words + " [options]\n\n" + wrap(app->get_description(), 100) + "\n";
     }
     std::string make_description(const CLI::App *) const override { return ""; }
+    std::string make_option_desc(const CLI::Option *o) const override { return wrap(o->get_description(), 70); }
+    std::string make_subcommand(const CLI::App *sub) const override {
+        std::stringstream out;
+        CLI::detail::format_help(out, sub->get_name(), wrap(sub->get_description(), 70), get_column_width());
+        return out.str();
+    }
 };
+
+// The exit statuses, as every help states them; `ok` and `failed` say what 0 and 1 mean for
+// the command.
+std::string exit_statuses(const std::string &ok, const std::string &failed) {
+    auto row = [](const char *status, const std::string &what) {
+        std::string text = wrap(what, 88), out = "  " + std::string(status) + std::string(8 - std::strlen(status), ' ');
+        for (char c : text) out += c == '\n' ? std::string("\n          ") : std::string(1, c);
+        return out + "\n";
+    };
+    return "Exit status:\n" + row("0", ok) + row("1", failed) +
+           row("2", "bad use, or a refused plan, folder or file: one line 'problemset: what is wrong' on standard error") +
+           row("128+N", "ended by signal N (130 for Ctrl-C, 143 for SIGTERM)");
+}
 
 std::string self_folder() {
     std::error_code ec;
@@ -45,6 +92,22 @@ std::string self_folder() {
     return exe.parent_path().string();
 }
 
+// The nearest folder at or above `from` that holds a problems.yaml, or "" when none does.
+std::string set_above(fs::path from) {
+    for (std::error_code ec; !from.empty(); from = from.parent_path()) {
+        if (fs::is_regular_file(from / "problems.yaml", ec)) return from.string();
+        if (from == from.parent_path()) break;
+    }
+    return "";
+}
+
+bool inside(const fs::path &path, const fs::path &folder) {
+    auto mismatch = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return mismatch.first == folder.end();
+}
+
+// Refusals in the command's words for values CLI11 then reads as their types; each check gives
+// the value back in a form that the type's reading takes as it stands.
 double number(const std::string &option, const std::string &text, double lo) {
     char *end = nullptr;
     errno = 0;
@@ -63,21 +126,74 @@ uint64_t whole(const std::string &option, const std::string &text) {
     return v;
 }
 
+CLI::Validator checked(std::function<std::string(const std::string &)> check) {
+    return CLI::Validator([check](std::string &text) {
+        text = check(text);
+        return std::string();
+    }, "");
+}
+
+CLI::Validator seconds_from(const std::string &option, double lo) {
+    return checked([option, lo](const std::string &t) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", number(option, t, lo));
+        return std::string(buf);
+    });
+}
+
+CLI::Validator whole_up_to(const std::string &option, uint64_t most) {
+    return checked([option, most](const std::string &t) { return std::to_string(std::min(whole(option, t), most)); });
+}
+
+CLI::Validator one_of(const std::string &option, const std::vector<std::string> &words) {
+    return checked([option, words](const std::string &t) {
+        if (std::find(words.begin(), words.end(), t) != words.end()) return t;
+        std::string all;
+        for (size_t i = 0; i < words.size(); ++i) all += (i ? i + 1 == words.size() ? " or " : ", " : "") + words[i];
+        throw UsageError("unknown " + option + " '" + t + "' (" + all + ")");
+    });
+}
+
+std::string choices(const std::vector<std::string> &words) {
+    std::string all;
+    for (auto &w : words) all += (all.empty() ? "{" : ",") + w;
+    return all + "}";
+}
+
+const std::vector<std::string> formats = {"legacy", "2025-09"}, progresses = {"auto", "plain", "none"};
+
 struct Texts {
-    std::string out, tools, source, problems, json, jobs, timeout, seconds, seed, rounds, format;
+    std::string problems, format, progress;
 };
 
-// The options of one command; each is a text here, checked below in the command's own words.
-CLI::App *command(CLI::App &app, const std::string &name, const std::string &about, Texts &t) {
+// The options that every command takes.
+CLI::App *command(CLI::App &app, const std::string &name, const std::string &about, const std::string &ok,
+                  const std::string &failed, Options &o, Texts &t) {
     CLI::App *c = app.add_subcommand(name, about);
     c->allow_extras();
-    c->add_option("--tools", t.tools, "folder of the tools (default: the folder of this program)");
-    c->add_option("--source", t.source, "the tree whose problems.yaml lists the problems (default: the tree it was built from)");
-    c->add_option("--problems", t.problems, "comma-separated problems (default: all that problems.yaml lists)");
-    c->add_option("--jobs", t.jobs, "processes run at once (default: the number of cores)");
-    c->add_option("--timeout", t.timeout, "seconds before a tool run is killed (default: 120)");
-    c->add_option("--json", t.json, "also write the results as JSON, never over a file that problemset did not write; "
-                                    "- writes them to standard output and the text to standard error");
+    c->footer(exit_statuses(ok, failed));
+    c->add_option("--tools", o.tools, "folder of the programs (default: the folder of this program, or the programs "
+                                      "folder of its installation)")->type_name("DIR");
+    c->add_option("--source", o.source, "the set: the folder whose problems.yaml lists the problems (default: the "
+                                        "nearest folder at or above the working folder that holds one, else the tree "
+                                        "this program was built from)")->type_name("DIR");
+    c->add_option("--problems", t.problems, "comma-separated problems (default: all that problems.yaml lists)")
+        ->type_name("NAME,...");
+    c->add_option("--jobs", o.jobs, "processes run at once (default: the number of cores; at most 256)")
+        ->type_name("N")->transform(checked([](const std::string &text) {
+            uint64_t n = 0;
+            try {
+                n = whole("--jobs", text);
+            } catch (const UsageError &) {
+                n = 0;
+            }
+            if (n < 1) throw UsageError("--jobs wants a number of processes from 1 up, not '" + text + "'");
+            return std::to_string(std::min<uint64_t>(n, 256));
+        }));
+    c->add_option("--timeout", o.timeout, "seconds before a tool run is killed (default: 120)")
+        ->type_name("SECONDS")->transform(seconds_from("--timeout", 1));
+    c->add_option("--json", o.json, "also write the results as JSON, never over a file that problemset did not write; "
+                                    "- writes them to standard output and the text to standard error")->type_name("FILE");
     return c;
 }
 
@@ -85,48 +201,79 @@ Context parse(int argc, char **argv) {
     Context ctx;
     Options &o = ctx.opt;
     Texts t;
-    bool fresh = false, keep = false, show = false;
+    unsigned cores = std::thread::hardware_concurrency();
+    o.jobs = cores ? cores : 1;
+    std::string out;
     CLI::App app("Builds, checks, stress-tests and zips the packages of a problem set from its problem folders.");
     app.formatter(std::make_shared<Usage>());
     app.set_version_flag("--version", std::string("problemset ") + PROBLEMSET_VERSION);
     app.allow_extras();
-    app.footer("`problemset COMMAND --help` lists the options of a command.");
-    CLI::App *build = command(app, "build", "write the test data and package of every problem", t);
+    app.footer("`problemset COMMAND --help` lists the options of a command.\n\n" +
+               exit_statuses("all holds", "a check failed, a solution failed on a test, a mutant lives, a stress "
+                                          "mismatch, or (run) a test not accepted"));
+    CLI::App *build = command(app, "build", "write the test data and package of every problem",
+                              "every package written", "a solution failed on a test", o, t);
     CLI::App *verify = command(app, "verify", "build the packages that are missing, then check each as it stands: every "
                                               "test, validator, judge verdict, submission and package rule, and that it is "
                                               "what its plan and sources make (a package that is not is a failure that names "
-                                              "the command that writes it anew; verify never rewrites it); exit 1 on a failure", t);
-    CLI::App *stress = command(app, "stress", "compare the solutions of a problem on random inputs; a mismatch is shrunk", t);
-    CLI::App *zip = command(app, "zip", "build every package and write it as DIR/<problem>.zip", t);
+                                              "the command that writes it anew; verify never rewrites it); exit 1 on a failure",
+                               "every check holds", "a check failed", o, t);
+    CLI::App *stress = command(app, "stress", "compare the solutions of a problem on random inputs; a mismatch is shrunk",
+                               "no mismatch", "a mismatch", o, t);
+    CLI::App *zip = command(app, "zip", "build every package and write it as DIR/<problem>.zip", "every zip written",
+                            "a solution failed on a test", o, t);
     CLI::App *mutants = command(app, "mutants", "mutation analysis: would the tests reject small changes of the solutions? "
                                                 "Packages that are missing are built first; one that is not what its plan "
-                                                "makes is refused with the command that writes it anew", t);
+                                                "makes is refused with the command that writes it anew",
+                                "no mutant lives", "a mutant lives", o, t);
     CLI::App *run = command(app, "run", "one solution or submission on chosen tests of its package, judged as verify judges "
-                                        "it: the verdict and CPU time per test (a missing package is built first)", t);
-    run->add_option("program", o.program, "the solution or submission")->required();
-    run->add_option("tests", o.tests, "tests by name or group/name, or shell patterns of them (default: all)");
-    run->add_flag("--show", show, "show each output beside its answer");
+                                        "it: the verdict and CPU time per test (a missing package is built first)",
+                            "every test accepted", "a test not accepted", o, t);
+    run->add_option("program", o.program, "the solution or submission")->required()->type_name("PROGRAM");
+    run->add_option("tests", o.tests, "tests by name or group/name, or shell patterns of them (default: all)")
+        ->type_name("TEST");
+    run->add_flag("--show", o.show, "show each output beside its answer");
+    verify->add_option("--progress", t.progress, "auto (default: one live line on a terminal, a line per problem "
+                                                 "elsewhere), plain (a line per problem) or none")
+        ->type_name(choices(progresses))->transform(one_of("--progress", progresses));
     CLI::App *added = app.add_subcommand("new", "new NAME: write a problem folder NAME/ in the tree that verify passes "
                                                 "as it stands, and list it in problems.yaml and the top CMakeLists.txt");
     added->allow_extras();
-    added->add_option("name", o.name, "the problem's folder: a lower-case letter, then letters, digits or _")->required();
-    added->add_option("--source", t.source, "the tree whose problems.yaml lists the problems (default: the tree it was built from)");
-    std::string progress;
-    verify->add_option("--progress", progress, "auto (default: one live line on a terminal, a line per problem "
-                                               "elsewhere), plain (a line per problem) or none");
+    added->add_option("name", o.name, "the problem's folder: a lower-case letter, then letters, digits or _")
+        ->required()->type_name("NAME");
+    added->add_option("--source", o.source, "the set: the folder whose problems.yaml lists the problems (default: the "
+                                            "nearest folder at or above the working folder that holds one)")
+        ->type_name("DIR");
     for (CLI::App *c : {build, verify, zip, mutants, run})
-        c->add_option("--out", t.out, "output folder (default: problemset-out); never the root, the home folder, the source "
-                                      "tree or a folder above it; under the tree only a new or empty folder, one problemset "
-                                      "writes (it holds .problemset) or one in a CMake build folder (CMakeCache.txt in it "
-                                      "or above it)");
+        c->add_option("--out", out, "output folder (default: problemset-out, at the top of the set when the working folder "
+                                    "is inside it); never the root, the home folder, the source tree or a folder above "
+                                    "it; under the tree only a new or empty folder, one problemset writes (it holds "
+                                    ".problemset) or one in a CMake build folder (CMakeCache.txt in it or above it)")
+            ->type_name("DIR");
     for (CLI::App *c : {build, verify, zip})
-        c->add_option("--format", t.format, "package format: legacy (default) or 2025-09");
-    verify->add_flag("--fresh", fresh, "ignore the results kept from earlier runs");
-    mutants->add_flag("--keep", keep, "keep the mutants' sources and programs");
-    mutants->add_option("--mutant", o.mutant, "run only this mutant, FILE:LINE:N as the report names it, and say what happened");
-    stress->add_option("--seconds", t.seconds, "how long to run (default: 10)");
-    stress->add_option("--seed", t.seed, "seed of the random inputs (default: a fresh one, printed)");
-    stress->add_option("--rounds", t.rounds, "stop after N rounds instead: the same seed repeats the run exactly");
+        c->add_option("--format", t.format, "package format: legacy (default) or 2025-09")
+            ->type_name(choices(formats))->transform(one_of("--format", formats));
+    verify->add_flag("--fresh", o.fresh, "ignore the results kept from earlier runs");
+    mutants->add_flag("--keep", o.keep, "keep the mutants' sources and programs");
+    mutants->add_option("--mutant", o.mutant, "run only this mutant, as the report names it, and say what happened")
+        ->type_name("FILE:LINE:N");
+    std::string shard;
+    mutants->add_option("--shard", shard, "run share K of N of the mutants (by a hash of each one's id): N runs, one "
+                                          "per K, cover every mutant once")
+        ->type_name("K/N")
+        ->check(checked([](const std::string &v) {
+            unsigned k = 0, n = 0;
+            char slash = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%u%c%u%c", &k, &slash, &n, &rest) != 3 || slash != '/' || k < 1 || k > n || n > 1000)
+                throw UsageError("--shard wants K/N with 1 <= K <= N <= 1000, not '" + v + "'");
+            return v;
+        }));
+    stress->add_option("--seconds", o.seconds, "how long to run (default: 10)")
+        ->type_name("SECONDS")->transform(seconds_from("--seconds", 0));
+    CLI::Option *seed = stress->add_option("--seed", o.seed, "seed of the random inputs (default: a fresh one, printed)")
+                            ->type_name("N")->transform(whole_up_to("--seed", UINT64_MAX));
+    stress->add_option("--rounds", o.rounds, "stop after N rounds instead: the same seed repeats the run exactly")
+        ->type_name("N")->transform(whole_up_to("--rounds", 1000000000));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
@@ -147,7 +294,10 @@ Context parse(int argc, char **argv) {
     if (added->parsed()) {  // new writes one folder: no tools, packages or output folder to check
         if (!added->remaining().empty()) throw UsageError("unknown option '" + added->remaining()[0] + "' for new; see problemset new --help");
         o.command = "new";
-        ctx.source = fs::absolute(t.source.empty() ? PROBLEMSET_SOURCE_DIR : t.source).lexically_normal().string();
+        std::error_code ec;
+        std::string source = !o.source.empty() ? o.source : set_above(fs::current_path(ec));
+        if (source.empty()) source = PROBLEMSET_SOURCE_DIR;
+        ctx.source = fs::absolute(source).lexically_normal().string();
         ctx.tools = self_folder();
         return ctx;
     }
@@ -162,33 +312,18 @@ Context parse(int argc, char **argv) {
     if (!chosen->remaining().empty())
         throw UsageError("unknown option '" + chosen->remaining()[0] + "' for " + o.command + "; see problemset " + o.command + " --help");
 
-    unsigned cores = std::thread::hardware_concurrency();
-    o.jobs = cores ? cores : 1;
-    if (!t.out.empty()) o.out = t.out;
-    if (!t.jobs.empty()) o.jobs = static_cast<unsigned>(std::min(256.0, number("--jobs", t.jobs, 1)));
-    if (!t.timeout.empty()) o.timeout = number("--timeout", t.timeout, 1);
-    if (!t.seconds.empty()) o.seconds = number("--seconds", t.seconds, 0);
-    if (!t.rounds.empty()) o.rounds = static_cast<long>(std::min<uint64_t>(whole("--rounds", t.rounds), 1000000000));
-    if (!t.seed.empty()) {
-        o.seed = whole("--seed", t.seed);
-        o.seed_given = true;
-    } else {
+    if (!shard.empty()) std::sscanf(shard.c_str(), "%u/%u", &o.shard_at, &o.shard_of);
+    o.seed_given = seed->count() > 0;
+    if (!o.seed_given) {
         std::random_device rd;
         o.seed = (static_cast<uint64_t>(rd()) << 32 ^ rd()) ^
                  static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
     if (t.format == "2025-09") o.format = Format::current;
-    else if (!t.format.empty() && t.format != "legacy")
-        throw UsageError("unknown --format '" + t.format + "' (legacy or 2025-09)");
-    o.fresh = fresh;
-    o.keep = keep;
-    o.show = show;
     o.progress = isatty(2);
-    if (progress == "plain" || progress == "none") {
+    if (t.progress == "plain" || t.progress == "none") {
         o.progress = false;
-        o.progress_lines = progress == "plain";
-    } else if (!progress.empty() && progress != "auto") {
-        throw UsageError("unknown --progress '" + progress + "' (auto, plain or none)");
+        o.progress_lines = t.progress == "plain";
     }
     for (size_t at = 0; !t.problems.empty() && at <= t.problems.size();) {
         size_t end = t.problems.find(',', at);
@@ -198,10 +333,26 @@ Context parse(int argc, char **argv) {
         at = end + 1;
     }
 
-    std::string tools = t.tools.empty() ? self_folder() : t.tools;
+    // An installed command has its programs and headers in folders beside its own; the build's
+    // has them next to itself and in the tree it was built from.
+    std::string self = self_folder();
+    fs::path installed = (fs::path(self) / PROBLEMSET_PROGRAMS).lexically_normal();
+    bool is_installed = fs::is_directory(installed);
+    ctx.headers = is_installed ? (fs::path(self) / PROBLEMSET_HEADERS).lexically_normal().string() : PROBLEMSET_INCLUDE_DIR;
+    std::string tools = !o.tools.empty() ? o.tools : is_installed ? installed.string() : self;
     if (!fs::is_directory(tools)) throw UsageError("tools folder " + tools + " does not exist");
     ctx.tools = fs::absolute(tools).lexically_normal().string();
-    std::string source = t.source.empty() ? PROBLEMSET_SOURCE_DIR : t.source;
+
+    // The set, as git finds its repository: the nearest problems.yaml at or above the working folder.
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    bool placed = !ec;  // a working folder removed under the command is in no set
+    std::string source = o.source;
+    if (source.empty() && placed) source = set_above(here);
+    if (source.empty() && !is_installed && fs::is_directory(PROBLEMSET_SOURCE_DIR)) source = PROBLEMSET_SOURCE_DIR;
+    if (source.empty())
+        throw UsageError("no problems.yaml in " + (placed ? here.string() : std::string("the working folder")) +
+                         " or a folder above it; run it inside a problem set or give --source DIR");
     if (!fs::is_directory(source)) throw UsageError("source tree " + source + " does not exist");
     ctx.source = fs::absolute(source).lexically_normal().string();
     ctx.problems = load_problems(ctx.source, o.problems);
@@ -210,15 +361,17 @@ Context parse(int argc, char **argv) {
             if (access(ctx.tool(program).c_str(), X_OK) != 0)
                 throw UsageError("tools folder " + ctx.tools + " has no tool " + program);
 
-    o.json = json_file(t.json, ctx.source);
+    o.json = json_file(o.json, ctx.source);
 
     if (o.command != "stress") {
+        // Inside the set, the default output folder is at its top, never in a problem folder.
+        if (!out.empty()) o.out = out;
+        else if (placed && inside(here, ctx.source)) o.out = (fs::path(ctx.source) / o.out).string();
         fs::path absolute = fs::absolute(o.out).lexically_normal();
-        std::string out = (absolute.has_filename() ? absolute : absolute.parent_path()).string();
-        check_output_folder(o.out, out, ctx.source, ctx.problems);
-        std::error_code ec;
-        fs::create_directories(out, ec);
-        if (ec || !fs::is_directory(out) || access(out.c_str(), W_OK | X_OK) != 0)
+        std::string folder = (absolute.has_filename() ? absolute : absolute.parent_path()).string();
+        check_output_folder(o.out, folder, ctx.source, ctx.problems);
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder) || access(folder.c_str(), W_OK | X_OK) != 0)
             throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
         // What the command may replace or read as its own: verify builds what is missing.
         std::vector<std::string> names;
@@ -227,12 +380,12 @@ Context parse(int argc, char **argv) {
             names.push_back(".work/" + p.name);
             if (o.command == "zip") names.push_back(p.name + ".zip");
         }
-        claim_output(o.out, out, names);
-        o.out = out;
+        claim_output(o.out, folder, names);
+        o.out = folder;
         // One command at a time writes the folder; taken once it is known to be problemset's.
         static OutputLock lock;  // held to the end, past the last program's
-        lock = lock_output(out);
-        ctx.cache = std::make_shared<RunCache>(out + "/.cache", o.fresh);
+        lock = lock_output(folder);
+        ctx.cache = std::make_shared<RunCache>(folder + "/.cache", o.fresh);
     } else {
         ctx.cache = std::make_shared<RunCache>("", false);
     }

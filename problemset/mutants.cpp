@@ -36,12 +36,6 @@
 #ifndef PROBLEMSET_LINK_FLAGS
 #define PROBLEMSET_LINK_FLAGS "-lm"
 #endif
-#ifndef PROBLEMSET_INCLUDE_DIR
-#define PROBLEMSET_INCLUDE_DIR "include"
-#endif
-#ifndef PROBLEMSET_SOURCE_DIR
-#define PROBLEMSET_SOURCE_DIR "."
-#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -181,7 +175,7 @@ std::string Analysis::compile(const Target &t, const std::string &dir, const std
     r.path = PROBLEMSET_CXX;
     r.args = tokens_of(PROBLEMSET_CXX_FLAGS);
     // Relative names, so that every build of a source sees the same __FILE__.
-    for (const char *a : {"-w", "-I", PROBLEMSET_INCLUDE_DIR, "-o"}) r.args.push_back(a);
+    for (const std::string &a : {std::string("-w"), std::string("-I"), ctx_.headers, std::string("-o")}) r.args.push_back(a);
     r.args.push_back(t.program);
     r.args.push_back(t.program + ".cpp");
     for (auto &w : tokens_of(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
@@ -449,11 +443,8 @@ void Analysis::check_original(Target &t, size_t i) {
 
 std::string Analysis::replay_command(const std::string &id) const {
     std::vector<std::string> w = {"problemset", "mutants", "--out", ctx_.opt.out};
-    std::error_code ec;
-    std::string self = fs::read_symlink("/proc/self/exe", ec).parent_path().string();
-    if (ctx_.tools != self) w.insert(w.end(), {"--tools", ctx_.tools});
-    if (ctx_.source != fs::absolute(PROBLEMSET_SOURCE_DIR).lexically_normal().string())
-        w.insert(w.end(), {"--source", ctx_.source});
+    if (!ctx_.opt.tools.empty()) w.insert(w.end(), {"--tools", ctx_.tools});
+    if (!ctx_.opt.source.empty()) w.insert(w.end(), {"--source", ctx_.source});
     w.insert(w.end(), {"--mutant", id});
     return show_command(w);
 }
@@ -514,8 +505,14 @@ json Analysis::hint(const Target &t, size_t m) {
 
 void Analysis::report(double seconds, size_t distinct) {
     json j = {{"command", "mutants"}, {"sources", json::array()}, {"survivors", json::array()}};
-    std::printf("%-9s %-40s %7s %9s %7s %10s %10s %5s\n", "problem", "source", "mutants", "not built", "killed",
-                "equivalent", "unresolved", "live");
+    std::vector<std::string> names, files;
+    for (auto &t : targets_) {
+        names.push_back(t.p->name);
+        files.push_back(t.file);
+    }
+    int name_width = column_width(names, "problem"), file_width = column_width(files, "source");
+    std::printf("%-*s %-*s %7s %9s %7s %10s %10s %5s\n", name_width, "problem", file_width, "source", "mutants",
+                "not built", "killed", "equivalent", "unresolved", "live");
     size_t total = 0, live = 0;
     for (auto &t : targets_) {
         size_t n[6] = {0, 0, 0, 0, 0, 0};
@@ -523,8 +520,8 @@ void Analysis::report(double seconds, size_t distinct) {
         size_t mine = t.mutants.size() - n[5];
         total += mine;
         live += n[4];
-        std::printf("%-9s %-40s %7zu %9zu %7zu %10zu %10zu %5zu\n", t.p->name.c_str(), t.file.c_str(), mine,
-                    n[0], n[1], n[2], n[3], n[4]);
+        std::printf("%-*s %-*s %7zu %9zu %7zu %10zu %10zu %5zu\n", name_width, t.p->name.c_str(), file_width,
+                    t.file.c_str(), mine, n[0], n[1], n[2], n[3], n[4]);
         j["sources"].push_back({{"problem", t.p->name},
                                 {"file", t.file},
                                 {"part", t.part == Part::solution ? "solution" : t.part == Part::judge ? "judge" : "output validator"},

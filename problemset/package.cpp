@@ -75,7 +75,7 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
     std::string vsource = p.dir + "/" + p.validator + ".cpp";
     s.push_back({v + p.validator + ".cpp", vsource});
     for (auto &h : project_headers(vsource))
-        for (const std::string &dir : {p.dir, ctx.source + "/include", std::string(PROBLEMSET_INCLUDE_DIR)})
+        for (const std::string &dir : {p.dir, ctx.source + "/include", ctx.headers})
             if (fs::is_regular_file(dir + "/" + h)) {
                 s.push_back({v + h, dir + "/" + h});
                 break;

@@ -1,4 +1,5 @@
 #include "report.h"
+#include "common.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,8 +47,14 @@ void print_verify(const VerifyReport &r) {
         for (auto &s : row.submissions)
             std::printf("SUBMISSION %s %s: %s\n", row.problem.c_str(), s.first.c_str(), s.second.c_str());
 
-    std::printf("%-9s %6s %7s %8s %6s %5s  %-40s %s\n", "problem", "tests", "checks", "failures", "reused", "limit",
-                "slowest first solution", "slowest second solution");
+    std::vector<std::string> names, firsts;
+    for (auto &row : r.rows) {
+        names.push_back(row.problem);
+        firsts.push_back(row.slowest.size() > 0 ? slow_text(row.slowest[0]) : "-");
+    }
+    int name_width = column_width(names, "problem"), first_width = column_width(firsts, "slowest first solution");
+    std::printf("%-*s %6s %7s %8s %6s %5s  %-*s %s\n", name_width, "problem", "tests", "checks", "failures", "reused",
+                "limit", first_width, "slowest first solution", "slowest second solution");
     size_t checks = 0, fails = 0, runs = 0, reused = 0;
     for (auto &row : r.rows) {
         checks += row.checks;
@@ -57,8 +64,8 @@ void print_verify(const VerifyReport &r) {
         std::string first = row.slowest.size() > 0 ? slow_text(row.slowest[0]) : "-";
         std::string second = row.slowest.size() > 1 ? slow_text(row.slowest[1]) : "-";
         std::string limit = row.time_limit > 0 ? std::to_string(row.time_limit) + "s" : "-";
-        std::printf("%-9s %6zu %7zu %8zu %6zu %5s  %-40s %s\n", row.problem.c_str(), row.tests, row.checks,
-                    row.failures, row.reused, limit.c_str(), first.c_str(), second.c_str());
+        std::printf("%-*s %6zu %7zu %8zu %6zu %5s  %-*s %s\n", name_width, row.problem.c_str(), row.tests, row.checks,
+                    row.failures, row.reused, limit.c_str(), first_width, first.c_str(), second.c_str());
     }
     std::printf("%s: %zu checks, %zu failures; %zu runs, %zu reused (times are CPU seconds)\n", fails ? "FAILED" : "ok",
                 checks, fails, runs, reused);

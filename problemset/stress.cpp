@@ -208,10 +208,13 @@ int run_stress(const Context &ctx) {
     if (!failure.empty()) throw std::runtime_error(failure);
 
     nlohmann::json j = {{"command", "stress"}, {"seed", ctx.opt.seed}, {"problems", nlohmann::json::array()}};
+    std::vector<std::string> pair_names;
+    for (auto *p : pairs) pair_names.push_back(p->name);
+    int width = column_width(pair_names);
     for (size_t i = 0; i < pairs.size(); ++i) {
         std::string names;
         for (auto &s : pairs[i]->solutions) names += (names.empty() ? "" : " = ") + s;
-        std::printf("%-9s %6ld rounds %8ld cases  %s\n", pairs[i]->name.c_str(), rounds[i], cases[i], names.c_str());
+        std::printf("%-*s %6ld rounds %8ld cases  %s\n", width, pairs[i]->name.c_str(), rounds[i], cases[i], names.c_str());
         j["problems"].push_back({{"name", pairs[i]->name}, {"rounds", rounds[i]}, {"cases", cases[i]}});
     }
     j["mismatch"] = nullptr;

@@ -78,9 +78,8 @@ private:
         std::vector<std::string> w = {"problemset", "run", program};
         if (!test.empty()) w.push_back(test);
         w.insert(w.end(), {"--out", ctx_.opt.out});
-        std::error_code ec;
-        if (ctx_.tools != fs::read_symlink("/proc/self/exe", ec).parent_path().string()) w.insert(w.end(), {"--tools", ctx_.tools});
-        if (ctx_.source != fs::absolute(PROBLEMSET_SOURCE_DIR).lexically_normal().string()) w.insert(w.end(), {"--source", ctx_.source});
+        if (!ctx_.opt.tools.empty()) w.insert(w.end(), {"--tools", ctx_.tools});
+        if (!ctx_.opt.source.empty()) w.insert(w.end(), {"--source", ctx_.source});
         return show_command(w);
     }
     std::string scratch(const std::string &what) {
@@ -236,7 +235,7 @@ void Verifier::check_built(const Problem &p) {
                 std::string name = e.path().filename().string();
                 std::string now;
                 for (const std::string &dir : {p.dir, p.dir + "/submissions", ctx_.source + "/include",
-                                               std::string(PROBLEMSET_INCLUDE_DIR)}) {
+                                               ctx_.headers}) {
                     std::vector<std::string> places = {dir + "/" + name};
                     if (dir == p.dir + "/submissions")
                         for (auto &v : p.submissions) places.push_back(dir + "/" + v.first + "/" + name);

@@ -16,10 +16,13 @@ int run_zip(const Context &ctx) {
     for (auto &p : ctx.problems) all.push_back(&p);
     int failures = build_packages(ctx, all, nullptr);
     nlohmann::json j = {{"command", "zip"}, {"zips", nlohmann::json::array()}};
+    std::vector<std::string> names;
+    for (auto &p : ctx.problems) names.push_back(p.name);
+    int width = column_width(names);
     for (auto &p : ctx.problems) {
         std::string zip = ctx.opt.out + "/" + p.name + ".zip";
         write_output(ctx.opt.out, zip, [&] { write_zip(ctx.package(p), zip); });
-        std::printf("%-9s %s\n", p.name.c_str(), zip.c_str());
+        std::printf("%-*s %s\n", width, p.name.c_str(), zip.c_str());
         j["zips"].push_back({{"name", p.name}, {"zip", zip}});
     }
     std::fflush(stdout);

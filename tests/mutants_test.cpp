@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -143,6 +144,31 @@ TEST(Mutants, LiveOneIsNamedReplayedAndKilledByItsInput) {
 
 // The fixture's probe runs sum_solve on empty input: a mutant that only changes its exit status
 // there passes every valid input (equivalent on the domain) and falls to the probe alone.
+// Two shards cover every mutant once between them, and each says which it is.
+TEST(Mutants, ShardsShareTheMutantsOut) {
+    Set set(weak_tests);
+    ASSERT_EQ(set.build().status, 0);
+    auto counted = [&](std::vector<std::string> args) {
+        Result r = set.mutants(args);
+        EXPECT_EQ(r.status, 1) << r;  // the weak plan's live mutant is in one shard or the other
+        std::map<std::string, long> n;
+        for (auto &src : set.report()["sources"]) n[src["file"]] += src["mutants"].get<long>();
+        return std::make_pair(n, set.report()["live"].get<long>());
+    };
+    std::vector<std::string> none;
+    auto whole = counted(none);
+    std::map<std::string, long> sum;
+    long live = 0;
+    for (const char *shard : {"1/2", "2/2"}) {
+        Result r = set.mutants({"--shard", shard});
+        EXPECT_NE(r.out.find(std::string("shard ") + shard[0] + " of 2"), std::string::npos) << r.out;
+        for (auto &src : set.report()["sources"]) sum[src["file"]] += src["mutants"].get<long>();
+        live += set.report()["live"].get<long>();
+    }
+    EXPECT_EQ(sum, whole.first);
+    EXPECT_EQ(live, whole.second);
+}
+
 TEST(Mutants, AProbeKillsWhatOnlyInputPastTheLimitsShows) {
     Set with, without;
     std::string plan = read_file(without / "sum/plan.yaml");

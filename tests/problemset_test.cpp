@@ -783,6 +783,10 @@ const BadUse bad_uses[] = {
     {"unknown_format", {"build", "--format", "2023-07"}, "unknown --format '2023-07'"},
     {"zero_jobs", {"verify", "--jobs", "0"}, "--jobs wants a number"},
     {"seed_not_a_number", {"stress", "--seed", "x1"}, "--seed wants a whole number"},
+    {"jobs_a_fraction", {"verify", "--jobs", "2.5"}, "--jobs wants a number"},
+    {"seed_past_64_bits", {"stress", "--seed", "99999999999999999999"}, "--seed is too large: '99999999999999999999'"},
+    {"number_missing", {"stress", "--seconds"}, "--seconds needs a value"},
+    {"progress_of_another_command", {"build", "--progress", "plain"}, "unknown option '--progress'"},
     {"stress_without_pairs", {"stress", "--problems", "walk"}, "two solutions"},
     {"source_without_a_list", {"build", "--source", "/tmp"}, "/tmp/problems.yaml cannot be read"},
 };
@@ -815,7 +819,8 @@ TEST(DefaultOutput, IsProblemsetOutInTheWorkingFolder) {
 
 TEST(Help, EveryCommandHasOneAndTheVersionIsShown) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"build", "--help"}, {"verify", "--help"},
-                                          {"stress", "--help"}, {"zip", "--help"}, {"mutants", "--help"}, {"run", "--help"}}) {
+                                          {"stress", "--help"}, {"zip", "--help"}, {"mutants", "--help"}, {"run", "--help"},
+                                          {"verify", "-h"}, {"run", "--show", "--help"}, {"stress", "--seed", "3", "--help"}}) {
         Result r = problemset(args);
         EXPECT_EQ(r.status, 0) << r;
         EXPECT_EQ(r.out.rfind("usage: problemset", 0), 0u) << r.out;
