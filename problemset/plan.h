@@ -89,7 +89,8 @@ struct Problem {
 };
 
 // The set: the folders that the tree's problems.yaml lists, read and checked; `only` picks some
-// of them by name (all when empty). Throws PlanError on a bad plan, UsageError on an unknown name.
+// of them by name (all when empty). Throws PlanError on a bad plan or folder, UsageError on an
+// unknown name; every refusal is one line, whatever the files hold.
 std::vector<Problem> load_problems(const std::string &tree, const std::vector<std::string> &only);
 
 // A test name or file name that is safe as one path part of a package.
