@@ -342,9 +342,29 @@ Source source_of(const Reader &r, const YAML::Node &n, const std::vector<std::st
     return s;
 }
 
-// One entry of `tests`.
+// A series' name or argument for one number: {n} is the number, {0n} the number with leading
+// zeros to `width` digits.
+std::string numbered(const std::string &pattern, long n, size_t width) {
+    std::string plain = std::to_string(n);
+    std::string padded = std::string(width > plain.size() ? width - plain.size() : 0, '0') + plain;
+    std::string out;
+    for (size_t at = 0; at < pattern.size();) {
+        if (pattern.compare(at, 3, "{n}") == 0) {
+            out += plain;
+            at += 3;
+        } else if (pattern.compare(at, 4, "{0n}") == 0) {
+            out += padded;
+            at += 4;
+        } else {
+            out += pattern[at++];
+        }
+    }
+    return out;
+}
+
+// One entry of `tests`: a test, or with `series` one test per number.
 std::vector<TestPlan> read_tests(Reader &r, const YAML::Node &t, const std::vector<std::string> &generators) {
-    r.keys(t, {"name", "group", "file", "generate", "input", "optional"}, "a test");
+    r.keys(t, {"name", "group", "file", "generate", "input", "optional", "series"}, "a test");
     TestPlan tp;
     tp.line = r.line(t);
     auto name = r.get(t, "name"), group = r.get(t, "group");
@@ -354,7 +374,25 @@ std::vector<TestPlan> read_tests(Reader &r, const YAML::Node &t, const std::vect
     if (tp.group != "sample" && tp.group != "secret") r.fail(*group, "group must be sample or secret");
     tp.source = source_of(r, t, generators, true, "a test");
     if (auto o = r.get(t, "optional")) tp.optional = r.flag(*o, "optional");
-    return {tp};
+    auto series = r.get(t, "series");
+    if (!series) return {tp};
+
+    r.keys(*series, {"from", "to"}, "series");
+    auto from = r.get(*series, "from"), to = r.get(*series, "to");
+    if (!from || !to) r.fail(*series, "series needs from and to");
+    long first = r.number(*from, "from", 0, 1000000);
+    long last = r.number(*to, "to", first, 1000000);
+    if (tp.source.command.empty()) r.fail(*series, "a series needs a generate command");
+    r.spend(t, static_cast<size_t>(last - first), "the series");
+    size_t width = std::to_string(last).size();
+    std::vector<TestPlan> v;
+    for (long n = first; n <= last; ++n) {
+        TestPlan one = tp;
+        one.name = numbered(tp.name, n, width);
+        for (auto &w : one.source.command) w = numbered(w, n, width);
+        v.push_back(std::move(one));
+    }
+    return v;
 }
 
 void read_plan(Problem &p) {
@@ -423,7 +461,7 @@ void read_plan(Problem &p) {
     std::set<std::string> invalid_names;
     if (auto inv = r.get(root, "invalid"))
         for (auto &i : r.items(*inv, "invalid")) {
-            r.keys(i, {"name", "from", "edit", "file", "generate", "input"}, "an invalid input");
+            r.keys(i, {"name", "from", "edit", "file", "generate", "input", "stderr_has"}, "an invalid input");
             InvalidPlan ip;
             ip.line = r.line(i);
             auto name = r.get(i, "name");
@@ -469,6 +507,7 @@ void read_plan(Problem &p) {
             } else if (from) {
                 r.fail(*from, "from belongs to an edit");
             }
+            if (auto has = r.get(i, "stderr_has")) ip.stderr_has = r.text(*has, "stderr_has");
             p.invalid.push_back(ip);
         }
 
@@ -499,11 +538,12 @@ void read_plan(Problem &p) {
         }
 
     if (auto s = r.get(root, "stress")) {
-        r.keys(*s, {"generate", "count", "blank"}, "stress");
+        r.keys(*s, {"generate", "count", "blank", "extreme"}, "stress");
         auto generate = r.get(*s, "generate"), count = r.get(*s, "count");
         if (!generate || !count) r.fail(*s, "stress needs generate and count");
         p.stress.command = r.command(*generate, "generate", p.generators);
         p.stress.count = r.number(*count, "count", 1, 1000000);
+        if (auto extreme = r.get(*s, "extreme")) p.stress.extreme = r.command(*extreme, "extreme", p.generators);
         if (auto blank = r.get(*s, "blank")) {
             p.stress.blank = r.text(*blank, "blank");
             if (p.stress.blank.size() != 1) r.fail(*blank, "blank is one character");
@@ -525,6 +565,16 @@ void read_plan(Problem &p) {
         }
 }
 
+// 8-4-4-4-12 hexadecimal digits, in either case.
+bool is_uuid(const std::string &s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    }
+    return true;
+}
+
 void read_meta(Problem &p) {
     Reader r(p.name + "/problem.yaml", p.dir + "/problem.yaml", "problem.yaml", p.dir);
     const YAML::Node &root = r.root();
@@ -538,6 +588,7 @@ void read_meta(Problem &p) {
     YAML::Node name = need("name"), uuid = need("uuid"), license = need("license");
     p.title = r.text(name, "name");
     p.uuid = r.text(uuid, "uuid");
+    if (!is_uuid(p.uuid)) r.fail(uuid, "uuid '" + echo(p.uuid) + "' is not a UUID");
     p.license = r.text(license, "license");
     if (auto c = r.get(root, "credits")) p.credits = r.text(*c, "credits");
     if (auto s = r.get(root, "source")) p.source = r.text(*s, "source");
