@@ -1,6 +1,7 @@
 // The plan reader in process, on copies of the fixture set: hostile files and folders refused
 // with one line that names the file and the line, every shape at every key of the fixture's
-// files, the keys read right, and every plan of the tree read as its file states it.
+// files, the keys read right, every plan of the tree read as its file states it, and the saved
+// fuzzing corpus of plans.
 #include "common.h"
 #include "plan.h"
 
@@ -106,6 +107,7 @@ struct Hostile {
     int line;
     std::string says;
 };
+void PrintTo(const Hostile &h, std::ostream *os) { *os << h.name; }
 
 const Hostile hostile[] = {
     {"key_twice_in_a_test", "sum/plan.yaml", "{name: one-pair, group: secret,", "{name: one-pair, group: secret, name: x,",
@@ -244,6 +246,7 @@ struct Entry {
     std::function<void(const Fixture &)> make;
     std::string says;
 };
+void PrintTo(const Entry &e, std::ostream *os) { *os << e.name; }
 
 void link_to_copy(const Fixture &f, const std::string &rel) {
     fs::path at = f.sum() / rel, copy = f.root / "elsewhere";
@@ -446,6 +449,7 @@ struct Numbers {
     const char *pattern;
     std::vector<std::string> names;
 };
+void PrintTo(const Numbers &n, std::ostream *os) { *os << n.name; }
 
 const Numbers numbers[] = {
     {"padded_to_the_width_of_to", 8, 10, "t-{0n}", {"t-08", "t-09", "t-10"}},
@@ -570,6 +574,7 @@ struct Echo {
     const char *name;
     std::string in, out;
 };
+void PrintTo(const Echo &e, std::ostream *os) { *os << e.name; }
 
 const Echo echoes[] = {
     {"plain", "walk_gen --seed 3", "walk_gen --seed 3"},
@@ -588,5 +593,34 @@ TEST_P(EchoText, StaysOneShortLine) { EXPECT_EQ(echo(GetParam().in), GetParam().
 
 INSTANTIATE_TEST_SUITE_P(Plan, EchoText, testing::ValuesIn(echoes),
                          [](const testing::TestParamInfo<Echo> &i) { return std::string(i.param.name); });
+
+// The saved fuzzing corpus of the plan reader (fuzz/plan-corpus), each file as the fixture's
+// plan: it reads, or is refused with one clean line, as the harness demands.
+std::vector<std::string> saved_plans() {
+    std::vector<std::string> all;
+    for (auto &e : fs::directory_iterator(std::string(SOURCE_DIR) + "/fuzz/plan-corpus"))
+        if (e.is_regular_file()) all.push_back(e.path().string());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+class SavedPlan : public testing::TestWithParam<std::string> {};
+
+TEST_P(SavedPlan, IsReadOrRefusedWithOneLine) {
+    Fixture f;
+    write_text(f.sum() / "plan.yaml", read_file(GetParam()));
+    try {
+        f.load();
+    } catch (const UsageError &e) {
+        expect_clean(e.what());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedPlan, testing::ValuesIn(saved_plans()), [](const testing::TestParamInfo<std::string> &i) {
+    std::string name = fs::path(i.param).filename().string();
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 }  // namespace
