@@ -293,7 +293,7 @@ public:
                     stack.push_back(kv.second);
                 }
         }
-        // No overflow: each weight is at most one past the bound, and times at most a million.
+        // No overflow: each weight counts at most one past the bound, times at most a million.
         spent_.nodes += std::min(w.nodes, max_nodes + 1) * times;
         spent_.text += std::min(w.text, max_text + 1) * times;
         if (spent_.nodes > max_nodes) fail(n, what + " expands the plan past " + std::to_string(max_nodes) + " nodes");
@@ -303,9 +303,10 @@ public:
 private:
     // The file's bytes, refused past the bound before they are parsed.
     std::string read(const std::string &path) const {
-        std::ifstream f(path, std::ios::binary);
         std::error_code ec;
-        if (!f || !fs::is_regular_file(path, ec)) throw PlanError(where_ + ": cannot be read");
+        if (!fs::is_regular_file(path, ec)) throw PlanError(where_ + ": cannot be read");  // a pipe would hang the open
+        std::ifstream f(path, std::ios::binary);
+        if (!f) throw PlanError(where_ + ": cannot be read");
         std::string text;
         char buf[65536];
         while (f.read(buf, sizeof buf) || f.gcount() > 0) {
