@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -99,7 +98,7 @@ const std::string plan_start = "solutions: [sum_solve]\nvalidator: sum_validate\
 const std::string one_test = "tests:\n  - {name: one-line, group: sample, file: tests/one-line.in}\n";
 
 // A hostile file of the fixture: `text` replaces `from` in it, or the whole file when `from` is
-// empty. The refusal names `where` and `line` (0: no line) and holds `says`.
+// empty. The refusal names `where` and `line` (0: the refusal names no line) and holds `says`.
 struct Hostile {
     const char *name, *file, *from;
     std::string text;
@@ -139,10 +138,11 @@ const Hostile hostile[] = {
      "solution must be a text"},
     {"file_a_list", "problems.yaml", "", "[sum]\n", "problems.yaml", 1, "the file must be a map of keys"},
     {"file_empty", "sum/plan.yaml", "", "", "sum/plan.yaml", 1, "the file must be a map of keys"},
-    {"yaml_syntax", "sum/plan.yaml", "tests:\n", "tests: [\n", "sum/plan.yaml", 0, ""},
+    {"yaml_syntax", "sum/plan.yaml", "tests:\n", "tests: [\n", "sum/plan.yaml", 5, "illegal block entry"},
     {"nested_too_deep", "sum/plan.yaml", "domain:", "deep: " + repeat("[", 5000) + repeat("]", 5000) + "\ndomain:",
      "sum/plan.yaml", 19, "lists and maps nest deeper than"},
-    {"alias_undefined", "sum/plan.yaml", "domain: [every-pair]", "domain: [*none]", "sum/plan.yaml", 19, ""},
+    {"alias_undefined", "sum/plan.yaml", "domain: [every-pair]", "domain: [*none]", "sum/plan.yaml", 19,
+     "the referenced anchor is not defined"},
     {"alias_inside_itself", "sum/plan.yaml", "domain:", "loop: &loop [a, *loop]\ndomain:", "sum/plan.yaml", 19,
      "an alias stands inside the node it names"},
     {"alias_bomb_of_nodes", "sum/plan.yaml", "", bomb("x, x, x, x, x, x, x, x, x, x", 9) + plan_start + one_test,
@@ -227,12 +227,7 @@ TEST_P(RefusesHostileFile, WithOneLineNamingItsLine) {
     ASSERT_NE(m, "") << "loaded";
     expect_clean(m);
     EXPECT_EQ(m.rfind(std::string(h.where) + ": ", 0), 0u) << m;
-    // A row without a line: the parser's own message, with the line it names, or no line at all.
-    if (h.line) {
-        EXPECT_EQ(line_in(m), h.line) << m;
-    } else if (std::string(h.says).empty()) {
-        EXPECT_GT(line_in(m), 0) << m;
-    }
+    EXPECT_EQ(line_in(m), h.line) << m;
     EXPECT_NE(m.find(h.says), std::string::npos) << m.substr(0, 400);
 }
 
