@@ -152,3 +152,19 @@ int column_width(const std::vector<std::string> &entries, const std::string &hea
     for (auto &e : entries) width = std::max(width, e.size());
     return static_cast<int>(width);
 }
+
+std::string echo(const std::string &s, size_t max) {
+    static const char hex[] = "0123456789abcdef";
+    std::string e;
+    for (unsigned char c : s) {
+        std::string one(1, static_cast<char>(c));
+        if (c == '\n') one = "\\n";
+        else if (c == '\t') one = "\\t";
+        else if (c == '\r') one = "\\r";
+        else if (c == '\\') one = "\\\\";
+        else if (c < 0x20 || c >= 0x7f) one = std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        if (e.size() + one.size() > max) return e + "...";  // never half an escape
+        e += one;
+    }
+    return e;
+}

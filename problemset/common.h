@@ -44,3 +44,6 @@ std::string shorten(const std::string &s, size_t max = 80);
 int column_width(const std::vector<std::string> &entries, const std::string &header = "");
 // A command as a shell would show it, each word quoted where needed.
 std::string show_command(const std::vector<std::string> &words);
+// Text of a file or a folder as a refusal shows it: cut at `max` characters, every byte outside
+// printable ASCII escaped (\n, \t, \r, \xNN) and backslashes doubled, so it stays one line.
+std::string echo(const std::string &s, size_t max = 80);

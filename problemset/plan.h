@@ -33,6 +33,7 @@ struct InvalidPlan {
     Source source;         // used when `edits` is empty
     std::string base;      // test whose input the edits change
     std::vector<Edit> edits;
+    std::string stderr_has;  // text the validator's refusal must hold; empty: any
     int line = 0;
 };
 
@@ -47,6 +48,7 @@ struct ProbePlan {
 
 struct StressPlan {
     std::vector<std::string> command;  // with {seed} and {count}
+    std::vector<std::string> extreme;  // with {seed}: inputs at the ends of the limits; may be empty
     long count = 0;
     std::string blank;  // the character a shrunk token's characters become
 };
@@ -89,7 +91,8 @@ struct Problem {
 };
 
 // The set: the folders that the tree's problems.yaml lists, read and checked; `only` picks some
-// of them by name (all when empty). Throws PlanError on a bad plan, UsageError on an unknown name.
+// of them by name (all when empty). Throws PlanError on a bad plan or folder, UsageError on an
+// unknown name; every refusal is one line, whatever the files hold.
 std::vector<Problem> load_problems(const std::string &tree, const std::vector<std::string> &only);
 
 // A test name or file name that is safe as one path part of a package.

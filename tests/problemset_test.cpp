@@ -439,11 +439,26 @@ const BrokenPlan broken_plans[] = {
      "sum/plan.yaml: line 3: generator 'ls' is not a program of the folder"},
     {"generator_exits_non_zero", "--count, \"500\"", "--count, \"0\"", nullptr, nullptr,
      "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 0 ended with status 2"},
-    {"key_not_text", "generators:", "[a]: 1\ngenerators:", nullptr, nullptr, "sum: line 3: "},
+    {"key_not_text", "generators:", "[a]: 1\ngenerators:", nullptr, nullptr, "sum/plan.yaml: line 3: a key must be a text"},
     {"judge_file_outside_its_folder", "generators:",
      "judge: {program: sum_other, run_as: \"{name}.run\", files: {\"../{name}.dat\": input}}\ngenerators:", nullptr, nullptr,
      "sum/plan.yaml: line 3: a judge file name is a plain file name holding {name}"},
     {"generator_killed", "", "", "sum_gen", "kill -9 $$", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with signal 9"},
+    {"key_given_twice", "{name: one-pair, group: secret,", "{name: one-pair, group: secret, name: again,", nullptr, nullptr,
+     "sum/plan.yaml: line 8: key 'name' given twice"},
+    {"test_not_a_map", "  - {name: one-pair, group: secret, input: \"1\\n7 -7\\n\"}", "  - one-pair", nullptr, nullptr,
+     "sum/plan.yaml: line 8: a test must be a map of keys"},
+    {"alias_bomb", "generators:",
+     "a: &a [x, x, x, x, x, x, x, x, x, x]\nb: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+     "c: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\nd: &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
+     "e: &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\ngenerators:",
+     nullptr, nullptr, "sum/plan.yaml: line 7: the plan expands past 100000 nodes through aliases"},
+    {"name_with_control_characters", "name: one-pair,", "name: \"one\\npair\\e[2J\",", nullptr, nullptr,
+     "sum/plan.yaml: line 8: test name 'one\\npair\\x1b[2J' is not a plain file name"},
+    {"series_without_generate", "{name: one-pair, group: secret,", "{name: one-pair, group: secret, series: {from: 1, to: 3},",
+     nullptr, nullptr, "sum/plan.yaml: line 8: a series needs a generate command"},
+    {"extreme_not_a_generator", "  count: 20", "  count: 20\n  extreme: [sum_solve]", nullptr, nullptr,
+     "sum/plan.yaml: line 19: 'sum_solve' is not one of the plan's generators"},
     {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with timed out"},
 };
 
