@@ -252,7 +252,7 @@ std::vector<std::string> failure_context(const PackageCase &c, const Judged &j, 
     std::vector<std::string> lines = {"test: " + c.in};
     auto show = [&](const std::string &label, const std::vector<std::string> &text, size_t from, size_t to, size_t mark) {
         for (size_t i = from; i < to && i < text.size(); ++i)
-            lines.push_back(label + std::to_string(i + 1) + (i == mark ? " > " : "   ") + shorten(text[i]));
+            lines.push_back(label + std::to_string(i + 1) + (i == mark ? " > " : "   ") + echo(text[i]));
     };
     if (j.verdict == Verdict::wrong_answer) {
         auto a = split_lines(read_file(c.ans)), o = split_lines(j.run.out);
@@ -267,7 +267,7 @@ std::vector<std::string> failure_context(const PackageCase &c, const Judged &j, 
     show("input line ", in, 0, 3, in.size());
     if (in.size() > 3) lines.push_back("input: " + std::to_string(in.size()) + " lines in all");
     auto err = split_lines(j.run.err);
-    for (size_t k = err.size() > 3 ? err.size() - 3 : 0; k < err.size(); ++k) lines.push_back("stderr: " + shorten(err[k]));
+    for (size_t k = err.size() > 3 ? err.size() - 3 : 0; k < err.size(); ++k) lines.push_back("stderr: " + echo(err[k]));
     lines.push_back("repeat: " + repeat);
     return lines;
 }

@@ -42,8 +42,9 @@ using nlohmann::json;
 
 namespace {
 
-// Random inputs a survivor meets: fixed seeds, so that a run repeats.
-const long stress_rounds = 30;
+// Random inputs a survivor meets, and inputs at the ends of the limits where the plan has a
+// generator of them: fixed seeds, so that a run repeats.
+const long stress_rounds = 30, extreme_rounds = 4;
 const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20;
 // Wall seconds past the time limit before a mutant's run is stopped: every core is busy, so by
 // then its own time is past the limit too, and a loop costs the limit, not twice it.
@@ -112,7 +113,8 @@ struct ProblemData {
     std::once_flag stress_once;
     std::mutex originals_mu;
     std::map<std::string, RunResult> originals;  // program NUL input -> the original's run
-    std::vector<std::pair<uint64_t, std::string>> stress;  // seed, input
+    std::vector<std::pair<uint64_t, std::string>> stress;  // seed, input: the random ones, then the extreme ones
+    size_t random_inputs = 0;
     bool bounds_read = false;
     std::map<std::string, Bound> bounds;  // the validator's limits over the package's tests
 };
@@ -289,6 +291,13 @@ Outcome Analysis::decide_survivor(Target &t, size_t m, bool verbose) {
             RunResult g = ctx_.run(ctx_.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
             if (g.status == 0) pd.stress.push_back({seed, g.out});
         }
+        pd.random_inputs = pd.stress.size();
+        for (long r = 0; r < extreme_rounds && !p.stress.extreme.empty(); ++r) {
+            uint64_t seed = mix(static_cast<uint64_t>(r) + 1001);
+            auto cmd = with_seed(p.stress.extreme, seed, p.stress.count);
+            RunResult g = ctx_.run(ctx_.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+            if (g.status == 0) pd.stress.push_back({seed, g.out});
+        }
     });
     std::string dir = fs::path(t.bins[m]).parent_path().string();
     for (size_t r = 0; r < pd.stress.size(); ++r) {
@@ -303,10 +312,12 @@ Outcome Analysis::decide_survivor(Target &t, size_t m, bool verbose) {
         o.fate = Fate::live;
         o.input = shrink_input(ctx_, p, pd.stress[r].second, pd.stress[r].first, p.stress.count, differs);
         tells_apart(t, t.bins[m], dir, o.input, &o.difference);
-        o.how = "stress round " + std::to_string(r + 1);
+        o.how = r < pd.random_inputs ? "stress round " + std::to_string(r + 1)
+                                     : "extreme input " + std::to_string(r + 1 - pd.random_inputs);
         return o;
     }
-    o.how = std::to_string(pd.stress.size()) + " stress rounds found no difference";
+    o.how = std::to_string(pd.random_inputs) + " stress rounds and " + std::to_string(pd.stress.size() - pd.random_inputs) +
+            " extreme inputs found no difference";
     return o;
 }
 
@@ -498,7 +509,7 @@ json Analysis::hint(const Target &t, size_t m) {
                         {"reached", upper ? b.second.hit_high : b.second.hit_low}};
             }
     if (best.is_null()) return best;
-    const std::vector<std::string> &gen = p.stress.command;
+    const std::vector<std::string> &gen = !p.stress.extreme.empty() ? p.stress.extreme : p.stress.command;
     best["generator"] = gen.empty() ? std::string("none in the plan") : show_command(gen);
     return best;
 }

@@ -102,7 +102,7 @@ _problemset() {
     build | zip) options="$common --out --format" ;;
     verify) options="$common --out --format --progress --fresh" ;;
     stress) options="$common --seconds --seed --rounds" ;;
-    mutants) options="$common --out --keep --mutant" ;;
+    mutants) options="$common --out --keep --mutant --shard" ;;
     run) options="$common --out --show" ;;
     *) return ;;
     esac

@@ -68,7 +68,10 @@ std::string join_lines(const std::vector<std::string> &lines) {
 }  // namespace
 
 std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count) {
-    std::vector<std::string> cmd = p.stress.command;
+    return with_seed(p.stress.command, seed, count);
+}
+
+std::vector<std::string> with_seed(std::vector<std::string> cmd, uint64_t seed, long count) {
     for (auto &w : cmd) {
         for (size_t at; (at = w.find("{seed}")) != std::string::npos;) w.replace(at, 6, std::to_string(seed));
         for (size_t at; (at = w.find("{count}")) != std::string::npos;) w.replace(at, 7, std::to_string(count));

@@ -11,6 +11,8 @@ uint64_t mix(uint64_t x);
 std::vector<std::string> tokens_of(const std::string &text);
 // The plan's stress command with its seed and case count put in.
 std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count);
+// A generator command with {seed} and {count} put in.
+std::vector<std::string> with_seed(std::vector<std::string> cmd, uint64_t seed, long count);
 
 // The smallest input found that the validator accepts and on which `differs` holds: fewer
 // cases from the generator, then fewer lines, then simpler tokens.

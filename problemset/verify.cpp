@@ -348,8 +348,9 @@ void Verifier::check_outputs(const Problem &p) {
 void Verifier::check_invalid(const Problem &p, const Planned &planned) {
     for (size_t i = 0; i < planned.invalid.size(); ++i) {
         std::string id = "invalid/" + planned.invalid[i].first;
-        plan(ctx_.request(p.validator, planned.invalid[i].second), [this, id, &p](const RunResult &r) {
-            std::string fault = refusal_fault(r, p.validator, "");
+        std::string has = p.invalid[i].stderr_has;
+        plan(ctx_.request(p.validator, planned.invalid[i].second), [this, id, &p, has](const RunResult &r) {
+            std::string fault = refusal_fault(r, p.validator, has);
             check(id, fault.empty(), fault);
         });
     }

@@ -716,6 +716,20 @@ TEST(Stress, SameSeedRepeatsTheRun) {
     for (auto p : {"ttt ", "tiling ", "fact ", "power "}) EXPECT_NE(a.out.find(p), std::string::npos) << p << a.out;
 }
 
+// An invalid input's refusal holds the text the plan states, or verify says what it said.
+TEST(FixtureProblem, InvalidInputRefusalHoldsItsText) {
+    for (auto has : {"x", "nothing of the kind"}) {
+        Fixture set;
+        set.edit_plan("  - {name: letter, edit: [{replace: [\"1 2\", \"x 2\"]}]}\n",
+                      "  - {name: letter, edit: [{replace: [\"1 2\", \"x 2\"]}], stderr_has: \"" + std::string(has) + "\"}\n");
+        TempDir out;
+        Result r = problemset({"verify", "--source", set.path, "--out", out.path});
+        bool holds = std::string(has) == "x";
+        EXPECT_EQ(r.status, holds ? 0 : 1) << r;
+        EXPECT_EQ(r.out.find("FAIL sum invalid/letter: sum_validate said '") != std::string::npos, !holds) << r.out;
+    }
+}
+
 // A second solution wrong on one line: one FAIL line for the fault, what shows it, and a command
 // that shows it again.
 TEST(FailureReport, ShowsTheDifferenceTheInputAndACommandThatRepeatsIt) {
