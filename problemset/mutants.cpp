@@ -381,9 +381,9 @@ void Analysis::load() {
         if (!p.judge.program.empty()) {
             pd->judge_dir = scratch_ + "/judge-" + p.name;
             make_dirs(pd->judge_dir);
-            // An output's test shares the name of a package test: its files are the same.
-            for (auto &c : pd->judged)
-                if (c.answer) stage_judge(p, pd->judge_dir, c.output.test, read_file(c.output.in), read_file(c.output.ans));
+            // Every case under its own test name, as verify stages it: a kind's name may hold a
+            // '-', so an output's test name need not be a package test's.
+            for (auto &c : pd->judged) stage_judge(p, pd->judge_dir, c.output.test, read_file(c.output.in), read_file(c.output.ans));
         }
         auto add = [&](Part part, const std::string &program) {
             Target t;
