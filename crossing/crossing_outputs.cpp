@@ -25,6 +25,23 @@
 //   sign-tab      a '+' and a tab before the first crossing's times
 //   line-of-999   the first crossing padded with spaces to 999 characters, the most the judge keeps
 //   line-of-1000  padded to 1000, which the judge calls mangled
+//   empty         no output at all                   hash-claim    "#" before the claim
+//   sign-apart-claim  a '+' and a space before the claim
+//   negative-claim    the best time claimed as a negative number
+//   claim-64-bit      a claim of 2^63 - 2, the greatest the judge reads exactly but one
+//   claim-past-64-bit a claim of 2^63, one past what a 64-bit number holds
+//   wrap-32       the first crossing's first time plus 2^32, which a 32-bit number wraps onto it
+//   negative-wrap-32  that time less 2^32, which wraps onto it too
+//   past-101-far, past-101-far-b  a person numbered 102 alone, or after one who is there, once
+//                 the transport is on the far side
+//   blank-before-claim  an empty line before the claim, which the judge skips but the validator does not
+//   comment       a '#' and a note after the first crossing
+//   joined-plus   the first crossing of two written "a+b", which the judge reads as two times
+//   sign-after-one  a lone '+' after the last crossing of one person, the output unended
+//   tilde, del, high-byte  a '~', a DEL or a UTF-8 check mark after the first crossing
+//   cr-tab        a carriage return and a tab after the first crossing's first time
+//   crlf-unended  every line ended by "\r\n" but the last, which ends in a bare "\r"
+//   wide-claim    the claim followed by 70000 spaces, more than the validator reads at once
 // The layout kinds pass the judge, which reads at most two numbers a line, but not the output
 // validator: a crossing line holds one or two times and nothing else. Each kind that breaks the
 // layout says, as it is made, on which line and how the validator must find it wrong.
@@ -308,6 +325,8 @@ int main(int argc, char **argv) {
         std::string crlf;
         for (char c : join(claim, moves)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         add("crlf", crlf);
+        crlf.pop_back();
+        add("crlf-unended", crlf);
         std::string unended = join(claim, moves);
         unended.pop_back();
         add("unended", unended);
@@ -355,6 +374,69 @@ int main(int argc, char **argv) {
             padded[0] += std::string(width - padded[0].size(), ' ');
             add(width == 999 ? "line-of-999" : "line-of-1000", join(claim, padded));
         }
+    }
+
+    // The claim as the judge reads it: a failed read leaves its text, sign and all, to the first
+    // crossing line, and a number is held exactly up to the end of 64 bits.
+    add("empty", "");
+    broken("hash-claim", join("#" + claim, moves), 1, "unexpected '#'" + column(1));
+    broken("sign-apart-claim", join("+ " + claim, moves), 1, "sign without digits" + column(1));
+    add("negative-claim", join("-" + claim, moves));
+    add("claim-64-bit", join("9223372036854775806", moves));
+    add("claim-past-64-bit", join("9223372036854775808", moves));
+    broken("blank-before-claim", "\n" + join(claim, moves), 1, "no claimed time");
+    // More than the validator reads in one go, all before the first crossing.
+    add("wide-claim", join(claim + std::string(70000, ' '), moves));
+    if (!moves.empty()) {
+        // Times that 32 bits would wrap onto a person who is there.
+        std::string after = moves[0].substr(std::to_string(first[0]).size());
+        auto wrap = moves;
+        wrap[0] = std::to_string(first[0] + (1LL << 32)) + after;
+        add("wrap-32", join(claim, wrap));
+        wrap[0] = std::to_string(first[0] - (1LL << 32)) + after;
+        add("negative-wrap-32", join(claim, wrap));
+        // Past 100 on the far side: from the start side, one cell past a row is the far side's
+        // cell 0, which is always empty; from the far side it is outside the table.
+        auto far = moves;
+        far.insert(far.begin() + 1, "102");
+        add("past-101-far", join(claim, far));
+        far[1] = std::to_string(first[0]) + " 102";
+        add("past-101-far-b", join(claim, far));
+
+        auto note = moves;
+        note[0] += " # first crossing";
+        broken("comment", join(claim, note), 2, "unexpected '#'" + column(moves[0].size() + 2));
+        auto tilde = moves;
+        tilde[0] += " ~";
+        broken("tilde", join(claim, tilde), 2, "unexpected '~'" + column(moves[0].size() + 2));
+        auto del = moves;
+        del[0] += "\x7f";
+        broken("del", join(claim, del), 2, "unexpected byte 0x7f" + column(moves[0].size() + 1));
+        auto high = moves;
+        high[0] += " \xe2\x9c\x93";
+        broken("high-byte", join(claim, high), 2, "unexpected byte 0xe2" + column(moves[0].size() + 2));
+        auto crtab = moves;
+        size_t at = std::to_string(first[0]).size();
+        crtab[0] = moves[0].substr(0, at) + "\r\t" + moves[0].substr(pair[0] ? at + 1 : at);
+        broken("cr-tab", join(claim, crtab), 2, "unexpected byte 0x0d" + column(at + 1));
+    }
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (!pair[i]) continue;
+        size_t at = std::to_string(first[i]).size();
+        auto joined = moves;
+        joined[i] = moves[i].substr(0, at) + "+" + moves[i].substr(at + 1);
+        broken("joined-plus", join(claim, joined), i + 2, "unexpected '+'" + column(at + 1));
+        break;
+    }
+    for (size_t i = moves.size(); i-- > 0;) {
+        if (pair[i]) continue;
+        // At the output's end the lone sign is found only when the end is read.
+        auto sign = moves;
+        sign[i] += " +";
+        std::string output = join(claim, sign);
+        output.pop_back();
+        broken("sign-after-one", output, i + 2, "sign without digits" + column(moves[i].size() + 2));
+        break;
     }
 
     for (auto &m : made) {
