@@ -1,9 +1,10 @@
 // crossing_outputs: contestant outputs for one crossing test, each with the ends it must come to.
 // Called as `crossing_outputs INPUT ANSWER DIR`: INPUT is the test input (the count, then the
 // crossing times 1..100), ANSWER an accepted output (the best time, then one crossing a line).
-// For each kind below it writes DIR/KIND.out, the output, and DIR/KIND.expect, three lines: the
-// verdict line crossing_judge must print, the judge's exit status (0 accepted, 1 not), and the
-// exit status of crossing_output_validator (42 accepted, 43 not).
+// For each kind below it writes DIR/KIND.out, the output, and DIR/KIND.expect: the verdict line
+// crossing_judge must print, the judge's exit status (0 accepted, 1 not), the exit status of
+// crossing_output_validator (42 accepted, 43 not) and, where the validator rejects the layout
+// itself, a fourth line: the message it must write.
 //   optimal       ANSWER itself                      same-line     the claim and the first crossing on one line
 //   claim         one more than the best claimed     slower        the fastest crosses back and forth at the end
 //   behind        the last pair sends only its slower person (same total, one left behind)
@@ -24,8 +25,26 @@
 //   sign-tab      a '+' and a tab before the first crossing's times
 //   line-of-999   the first crossing padded with spaces to 999 characters, the most the judge keeps
 //   line-of-1000  padded to 1000, which the judge calls mangled
+//   empty         no output at all                   hash-claim    "#" before the claim
+//   sign-apart-claim  a '+' and a space before the claim
+//   negative-claim    the best time claimed as a negative number
+//   claim-64-bit      a claim of 2^63 - 2, the greatest the judge reads exactly but one
+//   claim-past-64-bit a claim of 2^63, one past what a 64-bit number holds
+//   wrap-32       the first crossing's first time plus 2^32, which a 32-bit number wraps onto it
+//   negative-wrap-32  that time less 2^32, which wraps onto it too
+//   past-101-far, past-101-far-b  a person numbered 102 alone, or after one who is there, once
+//                 the transport is on the far side
+//   blank-before-claim  an empty line before the claim, which the judge skips but the validator does not
+//   comment       a '#' and a note after the first crossing
+//   joined-plus   the first crossing of two written "a+b", which the judge reads as two times
+//   sign-after-one  a lone '+' after the last crossing of one person, the output unended
+//   tilde, del, high-byte  a '~', a DEL or a UTF-8 check mark after the first crossing
+//   cr-tab        a carriage return and a tab after the first crossing's first time
+//   crlf-unended  every line ended by "\r\n" but the last, which ends in a bare "\r"
+//   wide-claim    the claim followed by 70000 spaces, more than the validator reads at once
 // The layout kinds pass the judge, which reads at most two numbers a line, but not the output
-// validator: a crossing line holds one or two times and nothing else.
+// validator: a crossing line holds one or two times and nothing else. Each kind that breaks the
+// layout says, as it is made, on which line and how the validator must find it wrong.
 // The verdicts come from a model of the judge given a best time computed here by the exchange
 // argument, never read from ANSWER, so a wrong answer file makes the judge disagree with them.
 // An unreadable INPUT or ANSWER, an input outside its limits or an unwritable DIR: one line on
@@ -170,6 +189,43 @@ static std::string join(const std::string &first, const std::vector<std::string>
     return s;
 }
 
+// A kind's output and, where it breaks the layout, the validator's first fault: its line
+// (counted from 1, the claim's) and what it says of it.
+struct Made {
+    std::string kind, output;
+    size_t line = 0;  // 0: the layout is sound
+    std::string fault;
+};
+
+// The validator's end on a kind: its message, its status and whether the message is its own.
+struct Validated {
+    std::string message;
+    int status;
+    bool own;
+};
+
+static bool line_verdict(const std::string &v) {
+    for (const char *p : {"mangled line: ", "move invalid a person ", "moved invalid b person "})
+        if (v.rfind(p, 0) == 0) return true;
+    return false;
+}
+
+// The validator hands the judge the output up to the end of the faulty line; a verdict on a
+// crossing line there stands, anything else gives way to the fault.
+static Validated validate(const std::vector<int> &times, long long best, const Made &m, const Verdict &full) {
+    if (m.line == 0) return {full.line, full.status == 0 ? 42 : 43, false};
+    size_t end = 0;
+    for (size_t l = 0; l < m.line && end != std::string::npos; ++l) {
+        end = m.output.find('\n', end);
+        if (end != std::string::npos) ++end;
+    }
+    Verdict cut = judge(times, best, m.output.substr(0, end));
+    if (line_verdict(cut.line)) return {cut.line, 43, false};
+    return {"line " + std::to_string(m.line) + ": " + m.fault, 43, true};
+}
+
+static std::string column(size_t c) { return " at column " + std::to_string(c); }
+
 int main(int argc, char **argv) {
     if (argc != 4) generator_refuse(TOOL, "usage: crossing_outputs INPUT ANSWER DIR");
     std::vector<int> times = times_of(read_file(argv[1]));
@@ -184,24 +240,34 @@ int main(int argc, char **argv) {
     }
     std::vector<std::string> moves(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
     std::string claim = std::to_string(best);
+    // The crossings' numbers: the first time of each, and whether it names a second.
+    std::vector<long long> first(moves.size());
+    std::vector<bool> pair(moves.size());
+    for (size_t i = 0; i < moves.size(); ++i) {
+        size_t p = 0;
+        long long b = 0;
+        read_number(moves[i], p, first[i]);
+        pair[i] = read_number(moves[i], p, b);
+    }
 
-    struct Made {
-        std::string kind, output;
-        bool layout_ok;  // false: the output validator must refuse what the judge accepts
-    };
     std::vector<Made> made;
-    made.push_back({"optimal", optimal, true});
+    auto add = [&](const std::string &kind, const std::string &output) { made.push_back({kind, output, 0, ""}); };
+    // Crossing i sits on line i + 2, under the claim.
+    auto broken = [&](const std::string &kind, const std::string &output, size_t line, const std::string &fault) {
+        made.push_back({kind, output, line, fault});
+    };
+    add("optimal", optimal);
     if (!moves.empty()) {
         std::vector<std::string> rest(moves.begin() + 1, moves.end());
-        made.push_back({"same-line", join(claim + " " + moves[0], rest), true});
+        add("same-line", join(claim + " " + moves[0], rest));
     }
-    made.push_back({"claim", join(std::to_string(best + 1), moves), true});
+    add("claim", join(std::to_string(best + 1), moves));
     if (!times.empty()) {
         int fastest = *std::min_element(times.begin(), times.end());
         auto slower = moves;
         slower.push_back(std::to_string(fastest));
         slower.push_back(std::to_string(fastest));
-        made.push_back({"slower", join(claim, slower), true});
+        add("slower", join(claim, slower));
     }
     if (!moves.empty()) {
         std::istringstream last(moves.back());
@@ -209,7 +275,7 @@ int main(int argc, char **argv) {
         if (last >> a >> b) {
             auto behind = moves;
             behind.back() = std::to_string(std::max(a, b));
-            made.push_back({"behind", join(claim, behind), true});
+            add("behind", join(claim, behind));
         }
     }
     {
@@ -218,33 +284,34 @@ int main(int argc, char **argv) {
             if (std::find(times.begin(), times.end(), t) == times.end()) absent = t;
         auto invalid = moves;
         invalid.insert(invalid.begin(), std::to_string(absent));
-        made.push_back({"move-a", join(claim, invalid), true});
+        add("move-a", join(claim, invalid));
     }
     if (!times.empty()) {
         auto invalid = moves;
         invalid.insert(invalid.begin(), std::to_string(times[0]) + " 0");
-        made.push_back({"move-b", join(claim, invalid), true});
+        add("move-b", join(claim, invalid));
     }
     {
         auto mangled = moves;
         if (mangled.empty()) mangled.push_back("#");
         else mangled[0] = "#" + mangled[0];
-        made.push_back({"mangled", join(claim, mangled), true});
+        broken("mangled", join(claim, mangled), 2, "unexpected '#'" + column(1));
     }
     if (!moves.empty()) {
         auto word = moves;
         word[0] += " hello";
-        made.push_back({"layout-word", join(claim, word), false});
+        broken("layout-word", join(claim, word), 2, "unexpected 'h'" + column(moves[0].size() + 2));
     }
     for (size_t i = 0; i < moves.size(); ++i) {
+        if (!pair[i]) continue;
         size_t p = 0;
         long long a = 0, b = 0;
-        if (read_number(moves[i], p, a) && read_number(moves[i], p, b)) {
-            auto three = moves;
-            three[i] += " " + std::to_string(b);
-            made.push_back({"layout-three", join(claim, three), false});
-            break;
-        }
+        read_number(moves[i], p, a);
+        read_number(moves[i], p, b);
+        auto three = moves;
+        three[i] += " " + std::to_string(b);
+        broken("layout-three", join(claim, three), i + 2, "more than two crossing times");
+        break;
     }
     // The judge's and the validator's readers on text that an accepted output need not hold.
     auto mapped = [&](std::string (*f)(const std::string &)) {
@@ -252,65 +319,132 @@ int main(int argc, char **argv) {
         for (auto &l : moves) m.push_back(f(l));
         return m;
     };
-    made.push_back({"signs", join(with_plus(claim), mapped(with_plus)), true});
-    made.push_back({"spaced", join(spaced(claim), mapped(spaced)), true});
+    add("signs", join(with_plus(claim), mapped(with_plus)));
+    add("spaced", join(spaced(claim), mapped(spaced)));
     {
         std::string crlf;
         for (char c : join(claim, moves)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        made.push_back({"crlf", crlf, true});
+        add("crlf", crlf);
+        crlf.pop_back();
+        add("crlf-unended", crlf);
         std::string unended = join(claim, moves);
         unended.pop_back();
-        made.push_back({"unended", unended, true});
+        add("unended", unended);
     }
     if (!moves.empty()) {
         auto blank = moves;
         blank.insert(blank.begin() + 1, "");
-        made.push_back({"blank-line", join(claim, blank), true});
-        made.push_back({"blank-after-claim", join(claim + "\n", moves), false});
+        broken("blank-line", join(claim, blank), 3, "no crossing time");
+        broken("blank-after-claim", join(claim + "\n", moves), 2, "no crossing time");
         auto sign = moves;
         sign[0] = "+ " + sign[0];
-        made.push_back({"sign-alone", join(claim, sign), true});
+        broken("sign-alone", join(claim, sign), 2, "sign without digits" + column(1));
     }
     if (!times.empty()) {
         auto negative = moves;
         negative.insert(negative.begin(), "-" + std::to_string(*std::min_element(times.begin(), times.end())));
-        made.push_back({"negative", join(claim, negative), true});
+        add("negative", join(claim, negative));
     }
     {
         auto past = moves;
         past.insert(past.begin(), "102");
-        made.push_back({"past-101", join(claim, past), true});
+        add("past-101", join(claim, past));
     }
-    made.push_back({"huge-claim", join(std::string(30, '9'), moves), true});
+    add("huge-claim", join(std::string(30, '9'), moves));
     if (!moves.empty()) {
         std::vector<std::string> rest(moves.begin() + 1, moves.end());
-        made.push_back({"same-line-three", join(claim + " " + moves[0] + " 1", rest), false});
+        std::string three = join(claim + " " + moves[0] + " 1", rest);
+        if (pair[0]) broken("same-line-three", three, 1, "more than the claimed time and two crossing times");
+        else add("same-line-three", three);
         if (moves[0].size() > 1) {  // a return at a line's end is a line end
             auto cr = moves;
             cr[0] = std::string(1, cr[0][0]) + "\r" + cr[0].substr(1);
-            made.push_back({"cr-inside", join(claim, cr), false});
+            broken("cr-inside", join(claim, cr), 2, "unexpected byte 0x0d" + column(2));
         }
         auto control = moves;
         control[0] += "\x01";
-        made.push_back({"control-char", join(claim, control), false});
+        broken("control-char", join(claim, control), 2, "unexpected byte 0x01" + column(moves[0].size() + 1));
         auto sign = moves;
         sign[0] = "+\t" + sign[0];
-        made.push_back({"sign-tab", join(claim, sign), true});
+        broken("sign-tab", join(claim, sign), 2, "sign without digits" + column(1));
     }
     if (!moves.empty() && moves[0].size() < 999) {
         for (size_t width : {999, 1000}) {
             auto padded = moves;
             padded[0] += std::string(width - padded[0].size(), ' ');
-            made.push_back({width == 999 ? "line-of-999" : "line-of-1000", join(claim, padded), true});
+            add(width == 999 ? "line-of-999" : "line-of-1000", join(claim, padded));
         }
+    }
+
+    // The claim as the judge reads it: a failed read leaves its text, sign and all, to the first
+    // crossing line, and a number is held exactly up to the end of 64 bits.
+    add("empty", "");
+    broken("hash-claim", join("#" + claim, moves), 1, "unexpected '#'" + column(1));
+    broken("sign-apart-claim", join("+ " + claim, moves), 1, "sign without digits" + column(1));
+    add("negative-claim", join("-" + claim, moves));
+    add("claim-64-bit", join("9223372036854775806", moves));
+    add("claim-past-64-bit", join("9223372036854775808", moves));
+    broken("blank-before-claim", "\n" + join(claim, moves), 1, "no claimed time");
+    // More than the validator reads in one go, all before the first crossing.
+    add("wide-claim", join(claim + std::string(70000, ' '), moves));
+    if (!moves.empty()) {
+        // Times that 32 bits would wrap onto a person who is there.
+        std::string after = moves[0].substr(std::to_string(first[0]).size());
+        auto wrap = moves;
+        wrap[0] = std::to_string(first[0] + (1LL << 32)) + after;
+        add("wrap-32", join(claim, wrap));
+        wrap[0] = std::to_string(first[0] - (1LL << 32)) + after;
+        add("negative-wrap-32", join(claim, wrap));
+        // Past 100 on the far side: from the start side, one cell past a row is the far side's
+        // cell 0, which is always empty; from the far side it is outside the table.
+        auto far = moves;
+        far.insert(far.begin() + 1, "102");
+        add("past-101-far", join(claim, far));
+        far[1] = std::to_string(first[0]) + " 102";
+        add("past-101-far-b", join(claim, far));
+
+        auto note = moves;
+        note[0] += " # first crossing";
+        broken("comment", join(claim, note), 2, "unexpected '#'" + column(moves[0].size() + 2));
+        auto tilde = moves;
+        tilde[0] += " ~";
+        broken("tilde", join(claim, tilde), 2, "unexpected '~'" + column(moves[0].size() + 2));
+        auto del = moves;
+        del[0] += "\x7f";
+        broken("del", join(claim, del), 2, "unexpected byte 0x7f" + column(moves[0].size() + 1));
+        auto high = moves;
+        high[0] += " \xe2\x9c\x93";
+        broken("high-byte", join(claim, high), 2, "unexpected byte 0xe2" + column(moves[0].size() + 2));
+        auto crtab = moves;
+        size_t at = std::to_string(first[0]).size();
+        crtab[0] = moves[0].substr(0, at) + "\r\t" + moves[0].substr(pair[0] ? at + 1 : at);
+        broken("cr-tab", join(claim, crtab), 2, "unexpected byte 0x0d" + column(at + 1));
+    }
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (!pair[i]) continue;
+        size_t at = std::to_string(first[i]).size();
+        auto joined = moves;
+        joined[i] = moves[i].substr(0, at) + "+" + moves[i].substr(at + 1);
+        broken("joined-plus", join(claim, joined), i + 2, "unexpected '+'" + column(at + 1));
+        break;
+    }
+    for (size_t i = moves.size(); i-- > 0;) {
+        if (pair[i]) continue;
+        // At the output's end the lone sign is found only when the end is read.
+        auto sign = moves;
+        sign[i] += " +";
+        std::string output = join(claim, sign);
+        output.pop_back();
+        broken("sign-after-one", output, i + 2, "sign without digits" + column(moves[i].size() + 2));
+        break;
     }
 
     for (auto &m : made) {
         Verdict v = judge(times, best, m.output);
-        int validator = v.status == 0 && m.layout_ok ? 42 : 43;
+        Validated w = validate(times, best, m, v);
         write_file(dir + "/" + m.kind + ".out", m.output);
-        write_file(dir + "/" + m.kind + ".expect",
-                   v.line + "\n" + std::to_string(v.status) + "\n" + std::to_string(validator) + "\n");
+        write_file(dir + "/" + m.kind + ".expect", v.line + "\n" + std::to_string(v.status) + "\n" + std::to_string(w.status) +
+                                                       "\n" + (w.own ? w.message + "\n" : ""));
     }
     return 0;
 }

@@ -261,7 +261,11 @@ TEST_F(FullRun, OutputValidatorGivesEveryStoredOutputItsVerdict) {
     for (auto kind : {"optimal", "same-line", "claim", "slower", "behind", "move-a", "move-b", "mangled", "layout-word",
                       "layout-three", "signs", "spaced", "crlf", "unended", "blank-line", "blank-after-claim",
                       "sign-alone", "negative", "past-101", "huge-claim", "line-of-999", "line-of-1000",
-                      "same-line-three", "cr-inside", "control-char", "sign-tab"})
+                      "same-line-three", "cr-inside", "control-char", "sign-tab", "crlf-unended", "empty",
+                      "hash-claim", "sign-apart-claim", "negative-claim", "claim-64-bit", "claim-past-64-bit",
+                      "blank-before-claim", "wide-claim", "wrap-32", "negative-wrap-32", "past-101-far",
+                      "past-101-far-b", "comment", "tilde", "del", "high-byte", "cr-tab", "joined-plus",
+                      "sign-after-one"})
         EXPECT_GT(seen[kind], 0u) << kind;
 }
 
