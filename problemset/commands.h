@@ -37,7 +37,8 @@ struct Options {
     std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
     unsigned shard_at = 0, shard_of = 0;  // mutants: run share K of N (--shard K/N); all when 0
     std::string program;   // run: the solution or submission
-    std::vector<std::string> tests;  // run: names or shell patterns of the tests; all when empty
+    std::vector<std::string> tests;  // run, verify, mutants: names or shell patterns of the tests; all when empty
+    std::vector<std::string> programs;  // verify, mutants: the solutions and submissions to judge; all when empty
     bool show = false;     // run: the output beside the answer
     std::string name;      // new: the problem folder to write
     bool progress = false; // a live progress line on standard error (a terminal)

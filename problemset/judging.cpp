@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fnmatch.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,13 @@ std::vector<std::string> case_names(const std::string &dir) {
     std::sort(files.begin(), files.end());
     for (auto &f : files) f.erase(f.size() - 3);
     return files;
+}
+
+bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns) {
+    if (patterns.empty()) return true;
+    for (auto &p : patterns)
+        if (fnmatch(p.c_str(), c.name.c_str(), 0) == 0 || fnmatch(p.c_str(), c.id.c_str(), FNM_PATHNAME) == 0) return true;
+    return false;
 }
 
 std::vector<PackageCase> package_cases(const std::string &pkg) {

@@ -27,6 +27,9 @@ struct PackageCase {
 // The names of the cases of one data folder (NAME for every NAME.in), in the order judging
 // systems run them: by file name, so "a-b.in" comes before "a.in".
 std::vector<std::string> case_names(const std::string &dir);
+// Whether a case is one of `patterns` (its name or group/name, or a shell pattern of either);
+// every case is when there are none.
+bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns);
 // The sample and secret cases of a package, sample first, each group in that order. A case
 // without its .ans is left out (the package rules report it).
 std::vector<PackageCase> package_cases(const std::string &pkg);

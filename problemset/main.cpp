@@ -233,6 +233,16 @@ Context parse(int argc, char **argv) {
     run->add_option("tests", o.tests, "tests by name or group/name, or shell patterns of them (default: all)")
         ->type_name("TEST");
     run->add_flag("--show", o.show, "show each output beside its answer");
+    for (CLI::App *c : {verify, mutants}) {
+        c->add_option("--tests", o.tests, "only these tests: names, group/name or shell patterns of them, comma-separated "
+                                          "(the limits' coverage and the time limit are then not checked)")
+            ->delimiter(',')
+            ->type_name("TEST,...");
+        c->add_option("--programs", o.programs, "only these solutions and submissions (for mutants: these sources), "
+                                                "comma-separated")
+            ->delimiter(',')
+            ->type_name("PROGRAM,...");
+    }
     verify->add_option("--progress", t.progress, "auto (default: one live line on a terminal, a line per problem "
                                                  "elsewhere), plain (a line per problem) or none")
         ->type_name(choices(progresses))->transform(one_of("--progress", progresses));

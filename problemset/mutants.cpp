@@ -359,6 +359,7 @@ void Analysis::load() {
         auto pd = std::make_unique<ProblemData>();
         pd->p = &p;
         for (auto &test : package_cases(pkg)) {
+            if (!test_matches(test, ctx_.opt.tests)) continue;
             Case c;
             c.name = test.id;
             c.test = test;
@@ -405,6 +406,8 @@ void Analysis::load() {
             for (auto &c : pd->judged) stage_judge(p, pd->judge_dir, c.output.test, read_file(c.output.in), read_file(c.output.ans));
         }
         auto add = [&](Part part, const std::string &program) {
+            auto &only = ctx_.opt.programs;
+            if (!only.empty() && std::find(only.begin(), only.end(), program) == only.end()) return;
             Target t;
             t.p = &p;
             t.data = pd.get();

@@ -59,7 +59,7 @@ _problemset() {
     fi
     COMPREPLY=()
 
-    local valued=" --tools --source --problems --jobs --timeout --json --out --format --progress --mutant --seconds --seed --rounds "
+    local valued=" --tools --source --problems --jobs --timeout --json --out --format --progress --mutant --shard --tests --programs --seconds --seed --rounds "
     local command="" positionals=0 i word
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
@@ -93,16 +93,16 @@ _problemset() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --jobs | --timeout | --seconds | --seed | --rounds | --mutant) return ;;
+    --jobs | --timeout | --seconds | --seed | --rounds | --mutant | --shard | --tests | --programs) return ;;
     esac
 
     local common="--help --tools --source --problems --jobs --timeout --json" options
     case $command in
     "") options="--help --version" ;;
     build | zip) options="$common --out --format" ;;
-    verify) options="$common --out --format --progress --fresh" ;;
+    verify) options="$common --out --format --progress --fresh --tests --programs" ;;
     stress) options="$common --seconds --seed --rounds" ;;
-    mutants) options="$common --out --keep --mutant --shard" ;;
+    mutants) options="$common --out --keep --mutant --shard --tests --programs" ;;
     run) options="$common --out --show" ;;
     *) return ;;
     esac

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -21,12 +22,17 @@ void print_verify(const VerifyReport &r) {
         return a.problem != b.problem ? a.problem < b.problem : a.test < b.test;
     });
     std::map<std::string, int> shown;
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> same;  // problem, cause -> more tests
+    // Per problem and cause: the tests it failed on, the first one first, each once.
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> same;
     for (auto &f : failures)
-        if (!f.cause.empty()) same[{f.problem, f.cause}].push_back(f.test);
+        if (!f.cause.empty()) {
+            auto &tests = same[{f.problem, f.cause}];
+            if (std::find(tests.begin(), tests.end(), f.test) == tests.end()) tests.push_back(f.test);
+        }
+    std::set<std::pair<std::string, std::string>> told;
     for (auto &f : failures) {
         auto it = f.cause.empty() ? same.end() : same.find({f.problem, f.cause});
-        if (it != same.end() && it->second.front() != f.test) continue;  // told on its first test
+        if (it != same.end() && !told.insert(it->first).second) continue;  // told on its first test
         if (++shown[f.problem] > 25) continue;  // the rest are counted in the table
         std::printf("FAIL %s %s: %s\n", f.problem.c_str(), f.test.c_str(), f.detail.c_str());
         for (auto &line : f.context) std::printf("    %s\n", line.c_str());

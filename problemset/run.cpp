@@ -7,19 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fnmatch.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A test is chosen by its name or its group/name, or by a shell pattern of either.
-bool chosen(const PackageCase &c, const std::vector<std::string> &patterns) {
-    if (patterns.empty()) return true;
-    for (auto &p : patterns)
-        if (fnmatch(p.c_str(), c.name.c_str(), 0) == 0 || fnmatch(p.c_str(), c.id.c_str(), FNM_PATHNAME) == 0) return true;
-    return false;
-}
 
 // The first lines of the answer and of the output side by side, the first differing line marked.
 void show(const std::string &answer, const std::string &output) {
@@ -54,7 +45,7 @@ int run_program(const Context &ctx) {
         throw UsageError("the package of " + p->name + " cannot be built; see problemset build");
     std::vector<PackageCase> cases;
     for (auto &c : package_cases(ctx.package(*p)))
-        if (chosen(c, ctx.opt.tests)) cases.push_back(c);
+        if (test_matches(c, ctx.opt.tests)) cases.push_back(c);
     if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.tests));
 
     double limit = time_limit_of(*p);

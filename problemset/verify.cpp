@@ -93,6 +93,12 @@ private:
         return show_command(w);
     }
     void run_all();
+    // --programs and --tests: a part of the set is judged.
+    bool judged(const std::string &program) const {
+        auto &ps = ctx_.opt.programs;
+        return ps.empty() || std::find(ps.begin(), ps.end(), program) != ps.end();
+    }
+    bool part() const { return !ctx_.opt.tests.empty(); }
     void keep_result(const std::string &program, const PackageCase &t, const Judged &j) {
         row_->results.push_back({program, t.id, verdict_word(j.verdict), j.run.cpu, j.run.wall, j.run.ending(), j.run.out.size()});
     }
@@ -267,8 +273,11 @@ void Verifier::check_tests(const Problem &p) {
             else check(t.id, false, p.validator + " wrote no figures of the limits it checks");
         }, figures);
         // The solutions' runs on one test end in any order: the last to end compares them.
-        auto left = std::make_shared<size_t>(p.solutions.size());
+        size_t chosen = 0;
+        for (auto &sol : p.solutions) chosen += judged(sol);
+        auto left = std::make_shared<size_t>(chosen);
         for (size_t si = 0; si < p.solutions.size(); ++si) {
+            if (!judged(p.solutions[si])) continue;
             std::string out = scratch("output");
             task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
                 (*rows)[ti][si] = judge(ctx_, run, p, t, solution_request(ctx_, p, p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
@@ -282,11 +291,15 @@ void Verifier::check_tests(const Problem &p) {
                 bool compared = si > 0 && p.output_validator.empty() && j.verdict == Verdict::wrong_answer;
                 bool ok = j.verdict == Verdict::accepted || compared;
                 check(t.id, ok, tool + " " + j.message, "solution " + tool, ok ? std::vector<std::string>{} : failure_context(t, j, repeat(tool, t.id)));
-                if (--*left) return;
+                if (--*left || !judged(p.first())) return;
                 const Judged &j1 = (*rows)[ti][0];
+                // A run that did not end normally is told by its own check: nothing to compare.
+                auto ended = [](const Judged &j) { return j.verdict == Verdict::accepted || j.verdict == Verdict::wrong_answer; };
+                if (!ended(j1)) return;
                 for (size_t other = 1; other < p.solutions.size(); ++other) {
                     const Judged &jo = (*rows)[ti][other];
                     const std::string &name = p.solutions[other];
+                    if (!judged(name) || !ended(jo)) continue;
                     if (p.output_validator.empty()) {
                         std::string d = first_difference(j1.run.out, jo.run.out, p.first(), name);
                         check(t.id, d.empty(), name + " differs from " + p.first() + ": " + d, "solution " + name,
@@ -397,15 +410,16 @@ void Verifier::check_probes(const Problem &p) {
 void Verifier::check_submissions(const Problem &p) {
     double limit = time_limit_of(p);
     for (auto &folder : p.submissions)
-        for (auto &name : folder.second) next_test(p, folder.first, name, 0, limit);
+        for (auto &name : folder.second)
+            if (judged(name)) next_test(p, folder.first, name, 0, limit);
 }
 
 void Verifier::next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit) {
     std::string id = "submission/" + verdict + "/" + name;
     if (k == tests_of_[p.name].size()) {
-        // It passed every test.
-        row_->submissions[name] = "accepted";
-        check(id, verdict == "accepted", "passes every test", "", {"repeat: " + repeat(name, "")});
+        // It passed every test; on a part of the tests that is no verdict.
+        row_->submissions[name] = part() ? "passes the chosen tests" : "accepted";
+        check(id, verdict == "accepted" || part(), "passes every test", "", {"repeat: " + repeat(name, "")});
         return;
     }
     const PackageCase t = tests_of_[p.name][k];
@@ -510,7 +524,9 @@ int Verifier::run() {
             row_->slowest.resize(p.solutions.size());
             pkg_ = ctx_.package(p);
             work_ = ctx_.work(p);
-            tests_ = package_cases(pkg_);
+            tests_.clear();
+            for (auto &c : package_cases(pkg_))
+                if (test_matches(c, ctx_.opt.tests)) tests_.push_back(c);
             row_->tests = tests_.size();
             tests_of_[p.name] = tests_;
             for (auto &f : planned[pi].failures) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
@@ -531,8 +547,9 @@ int Verifier::run() {
             std::sort(row_->results.begin(), row_->results.end(), [](const TestResult &a, const TestResult &b) {
                 return a.program != b.program ? a.program < b.program : a.test < b.test;
             });
-            check_time_limit(ctx_.problems[pi]);
-            check_bounds(ctx_.problems[pi]);
+            // Over a part of the tests neither the slowest run nor the limits' ends are known.
+            if (!part() && ctx_.opt.programs.empty()) check_time_limit(ctx_.problems[pi]);
+            if (!part()) check_bounds(ctx_.problems[pi]);
         }
     } catch (...) {
         std::error_code ec;

@@ -291,7 +291,7 @@ const Fault faults[] = {
     {"second_solution_wrong_on_one_n", "tiling_rec", "\"$REAL/tiling_rec\" | sed 's/^41$/40/'", "tiling",
      {"FAIL tiling secret/every-n: tiling_rec differs from tiling_dp: line 7: tiling_dp '41', tiling_rec '40'"}},
     {"second_solution_bad_status", "fact_scan", "\"$REAL/fact_scan\"; exit 3", "fact",
-     {"FAIL fact secret/every-year: ", "fact_scan with status 3"}},
+     {"FAIL fact ", ": fact_scan ended with status 3"}},
     {"judge_accepts_everything", "crossing_judge", "cat >/dev/null; echo 'correct submission; time is 17'", "crossing",
      {"FAIL crossing outputs/slowest_pair_trip-behind: crossing_judge answered 'correct submission; time is 17' with "
       "status 0"}},
@@ -718,6 +718,22 @@ TEST(Stress, SameSeedRepeatsTheRun) {
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out.find("seed 12345\n"), std::string::npos) << a.out;
     for (auto p : {"ttt ", "tiling ", "fact ", "power "}) EXPECT_NE(a.out.find(p), std::string::npos) << p << a.out;
+}
+
+// A part of the set: only the tests and programs named are judged, and no coverage is claimed.
+TEST(FixtureProblem, VerifyJudgesThePartItIsGiven) {
+    Fixture set;
+    TempDir out;
+    Result r = problemset({"verify", "--source", set.path, "--out", out.path, "--tests", "one-*", "--programs",
+                           "sum_solve,sum_wa_one_short", "--json", out / "v.json"});
+    EXPECT_EQ(r.status, 0) << r;
+    json row = problem_of(json_of(out / "v.json"), "sum");
+    std::set<std::string> ran;
+    for (auto &t : row["results"]) ran.insert(t["program"].get<std::string>() + " " + t["test"].get<std::string>());
+    EXPECT_EQ(ran, (std::set<std::string>{"sum_solve sample/one-line", "sum_solve secret/one-pair",
+                                          "sum_wa_one_short sample/one-line"}));
+    EXPECT_EQ(row["submissions"]["sum_wa_one_short"], "wrong answer on sample/one-line");
+    EXPECT_EQ(row["unreached_bounds"].size(), 0u);
 }
 
 // An invalid input's refusal holds the text the plan states, or verify says what it said.
