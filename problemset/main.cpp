@@ -111,6 +111,12 @@ Context parse(int argc, char **argv) {
     added->allow_extras();
     added->add_option("name", o.name, "the problem's folder: a lower-case letter, then letters, digits or _")->required();
     added->add_option("--source", t.source, "the tree whose problems.yaml lists the problems (default: the tree it was built from)");
+    // report and timelimit read what verify and mutants kept in the output folder; they run nothing.
+    CLI::App *report = command(app, "report", "write DIR/report.html, one page of the last verify and mutation analysis: "
+                                              "per problem the verdicts and CPU times, the limit and its rule, bounds and mutants", t);
+    CLI::App *timelimit = command(app, "timelimit", "propose each problem's time limit from the last verify's slowest accepted "
+                                                    "run, and how far each slow submission is above it", t);
+    for (CLI::App *c : {report, timelimit}) c->add_option("--out", t.out, "the output folder verify wrote (default: problemset-out)");
     std::string progress;
     verify->add_option("--progress", progress, "auto (default: one live line on a terminal, a line per problem "
                                                "elsewhere), plain (a line per problem) or none");
@@ -154,9 +160,11 @@ Context parse(int argc, char **argv) {
     CLI::App *chosen = nullptr;
     for (CLI::App *c : {build, verify, stress, zip, mutants, run})
         if (c->parsed()) chosen = c;
+    for (CLI::App *c : {report, timelimit})
+        if (c->parsed()) chosen = c;
     if (!chosen) {
         if (!app.remaining().empty()) throw UsageError("unknown command '" + app.remaining()[0] + "'; see problemset --help");
-        throw UsageError("no command given (build, verify, stress, zip, mutants, run or new); see problemset --help");
+        throw UsageError("no command given (build, verify, stress, zip, mutants, run, report, timelimit or new); see problemset --help");
     }
     o.command = chosen->get_name();
     if (!chosen->remaining().empty())
@@ -227,6 +235,8 @@ Context parse(int argc, char **argv) {
             names.push_back(".work/" + p.name);
             if (o.command == "zip") names.push_back(p.name + ".zip");
         }
+        if (o.command == "report") names.push_back("report.html");
+        if (o.command == "mutants") names.push_back(".mutants.json");
         claim_output(o.out, out, names);
         o.out = out;
         // One command at a time writes the folder; taken once it is known to be problemset's.
@@ -257,6 +267,8 @@ int main(int argc, char **argv) {
             else if (c == "zip") status = run_zip(ctx);
             else if (c == "run") status = run_program(ctx);
             else if (c == "new") status = run_new(ctx);
+            else if (c == "report") status = run_report(ctx);
+            else if (c == "timelimit") status = run_timelimit(ctx);
             else status = run_mutants(ctx);
         } catch (const Interrupted &) {
         } catch (const UsageError &e) {
