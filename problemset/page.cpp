@@ -256,7 +256,7 @@ std::string limit_section(const Kept &k) {
         if (sl.cpu >= 0 && (!fastest || sl.cpu < fastest->cpu)) fastest = &sl;
     if (fastest && limit > 0)
         s += "<p>Fastest slow submission: " + esc(fastest->program) + ", slowest on " + esc(fastest->test) + " at " +
-             (fastest->ended ? "at least " : "") + fmt("%.3f", fastest->cpu) + " s CPU: " + fmt("%.2f", fastest->cpu / limit) +
+             (fastest->ended ? "least " : "") + fmt("%.3f", fastest->cpu) + " s CPU: " + fmt("%.2f", fastest->cpu / limit) +
              " times the limit, " + fmt("%.3f", fastest->cpu - limit) + " s above it" +
              (fastest->ended ? " (ended at twice the limit)" : "") + ".</p>\n";
     else

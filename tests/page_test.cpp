@@ -156,6 +156,44 @@ TEST(Timelimit, ProposesFiveTimesTheSlowestAcceptedRunRoundedUp) {
     EXPECT_NE(t.out.find("sum           1s        " + std::to_string(proposed) + "s  "), std::string::npos) << t.out;
 }
 
+// A slow submission, a script that spins: verify ends it at twice the limit, and timelimit and
+// the page say how far above the limits its slowest test is.
+TEST(Timelimit, SaysHowFarEachSlowSubmissionIsAbove) {
+    TempDir d;
+    std::string set = d / "set", tools = d / "tools";
+    fs::copy(FIXTURE_DIR, set, fs::copy_options::recursive);
+    fs::create_directories(set + "/sum/submissions/time_limit_exceeded");
+    write_file(set + "/sum/submissions/time_limit_exceeded/sum_spin.cpp", "int main() { for (;;) {} }\n");
+    fs::create_directories(tools);
+    for (auto &e : fs::directory_iterator(fs::path(tool("problemset")).parent_path()))
+        fs::create_symlink(e.path(), fs::path(tools) / e.path().filename());
+    write_file(tools + "/sum_spin", "#!/bin/sh\nwhile :; do :; done\n");
+    fs::permissions(tools + "/sum_spin", fs::perms::owner_all);
+    std::vector<std::string> where = {"--source", set, "--tools", tools, "--out", d / "out"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), where.begin(), where.end());
+        return problemset(args);
+    };
+    with({"verify", "--progress", "none"});  // fails: these tools have no record of their sources
+    Result t = with({"timelimit", "--json", d / "t.json"});
+    ASSERT_EQ(t.status, 0) << t;
+    json slow = json::parse(read_file(d / "t.json"))["problems"][0]["slow_submissions"];
+    ASSERT_EQ(slow.size(), 1u) << slow;
+    double cpu = slow[0]["cpu_seconds"];
+    EXPECT_EQ(slow[0]["program"], "sum_spin");
+    EXPECT_EQ(slow[0]["ended"], true);
+    EXPECT_GE(cpu, 2.0);  // ended at twice the stated limit
+    EXPECT_DOUBLE_EQ(slow[0]["above_stated"].get<double>(), cpu - 1);
+    EXPECT_NE(t.out.find("SLOW sum sum_spin: slowest on " + slow[0]["test"].get<std::string>() + ", at least " +
+                         fmt("%.3f", cpu) + "s; " + fmt("%+.3f", cpu - 1) + "s against the proposed 1s"),
+              std::string::npos) << t.out;
+    ASSERT_EQ(with({"report"}).status, 0);
+    std::string page = read_file(d / "out/report.html");
+    EXPECT_NE(page.find("Fastest slow submission: sum_spin, slowest on " + slow[0]["test"].get<std::string>() + " at least " +
+                        fmt("%.3f", cpu) + " s CPU: " + fmt("%.2f", cpu) + " times the limit"),
+              std::string::npos);
+}
+
 std::string chromium() {
     for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
         std::string p = std::string(dir) + "/chromium";
