@@ -151,8 +151,8 @@ std::string chart(const Kept &k, int limit) {
     double hi = std::max(2.0 * std::max(limit, 1), lo * 10);
     for (auto &c : k.cell) hi = std::max(hi, c.second.value("cpu_seconds", 0.0));
     double top = std::pow(10, std::ceil(std::log10(hi * 1.05)));
-    const int left = 60, right = 170, height = 240, pad = 20;
-    int step = std::max(6, std::min(80, 900 / std::max<int>(1, static_cast<int>(k.tests.size()))));
+    const int left = 60, right = 200, height = 240, pad = 20;
+    int step = std::max(6, std::min(60, 600 / std::max<int>(1, static_cast<int>(k.tests.size()))));
     int width = left + right + step * static_cast<int>(k.tests.size());
     auto y = [&](double cpu) {
         double v = std::log10(std::max(cpu, lo) / lo) / std::log10(top / lo);
@@ -214,7 +214,9 @@ std::string grid(const Kept &k) {
     std::string s = "<table class=\"grid\"><tr><th>test</th>";
     for (auto &program : k.programs) {
         std::string folder = folder_of(*k.problem, program);
-        s += "<th>" + esc(program) + "<br><small>" + esc(folder.empty() ? "other" : folder) + "</small></th>";
+        std::string name = esc(program);
+        for (size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at + 6)) name.insert(at + 1, "<wbr>");
+        s += "<th>" + name + "<br><small>" + esc(folder.empty() ? "other" : folder) + "</small></th>";
     }
     s += "</tr>\n";
     for (auto &t : k.tests) {
@@ -231,8 +233,8 @@ std::string grid(const Kept &k) {
             bool failing = first.count(program) && first[program] == t;
             s += "<td class=\"" + verdict_class(verdict) + (failing ? " first" : "") + "\" data-program=\"" + esc(program) +
                  "\" data-test=\"" + esc(t) + "\" title=\"" +
-                 esc("wall " + fmt("%.3f", wall) + " s, " + ending + ", " + std::to_string(r.value("output_bytes", 0)) +
-                     " bytes of output") + "\">" + esc(verdict) + "<br>" + fmt("%.3f", cpu) +
+                 esc(verdict + ", wall " + fmt("%.3f", wall) + " s, " + ending + ", " + std::to_string(r.value("output_bytes", 0)) +
+                     " bytes of output") + "\"><span>" + esc(verdict) + "</span> " + fmt("%.3f", cpu) +
                  (failing ? "<br><b>first failing</b>" : "") + "</td>";
         }
         s += "</tr>\n";
@@ -313,8 +315,10 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
 const char *const style = R"(body{font:14px/1.4 sans-serif;margin:1.5em;color:#222}
 h2{border-bottom:2px solid #888;margin-top:2em}
 table{border-collapse:collapse;margin:.5em 0}
-th,td{border:1px solid #bbb;padding:2px 5px;font-size:12px;text-align:center;white-space:nowrap}
-th{background:#eee}
+th,td{border:1px solid #bbb;padding:1px 4px;font-size:11px;text-align:center}
+td{white-space:nowrap}th{background:#eee;vertical-align:bottom}
+.top{display:flex;flex-wrap:wrap;gap:0 2em}.top>div{flex:1 1 28em}.top>.chartbox{flex:none}
+h3{margin:.6em 0 .2em;font-size:15px}ul{margin:.2em 0}
 .grid th:first-child{text-align:left}
 td.ac{background:#cdebc9}td.wa{background:#f5c2bd}td.tl{background:#fde1a3}td.re{background:#e1c9ef}td.je{background:#aaa}
 td.none{background:#f6f6f6}td.first{outline:3px solid #000;outline-offset:-3px}td.live{background:#f5c2bd}
@@ -356,11 +360,12 @@ int run_report(const Context &ctx) {
                 fails += "<li>" + esc(f.value("test", "") + ": " + f.value("detail", "")) + "</li>\n";
         if (!fails.empty()) h += "<ul class=\"failures\">\n" + fails + "</ul>\n";
         h += limit_section(k);
-        h += "<h3>Submissions</h3>\n<ul>\n";
+        h += "<div class=\"top\"><div>\n<h3>Submissions</h3>\n<ul>\n";
         for (auto &s : r["submissions"].items())
             h += "<li>" + esc(s.key() + ": " + (s.value().is_string() ? s.value().get<std::string>() : s.value().dump())) + "</li>\n";
-        h += "</ul>\n<h3>CPU time per test</h3>\n" + chart(k, r.value("time_limit", 0));
-        h += "<h3>Verdicts</h3>\n" + grid(k) + bounds_section(k) + mutants_section(k, m, out) + "</section>\n";
+        h += "</ul>\n" + bounds_section(k) + mutants_section(k, m, out) + "</div>\n";
+        h += "<div class=\"chartbox\"><h3>CPU time per test</h3>\n" + chart(k, r.value("time_limit", 0)) + "</div></div>\n";
+        h += "<h3>Verdicts and CPU seconds</h3>\n" + grid(k) + "</section>\n";
     }
     h += "</body></html>\n";
     std::string page = out + "/report.html";
