@@ -344,7 +344,7 @@ int run_report(const Context &ctx) {
                     std::string(style) + "</style></head><body>\n<h1>The problem set</h1>\n";
     h += std::string("<p>The last verify: ") + (v.value("ok", false) ? "ok" : "<b class=\"failures\">failures</b>") + "; " +
          std::to_string(kept.size()) + (kept.size() == 1 ? " problem." : " problems.") + " Times are CPU seconds.</p>\n<p class=\"key\">"
-         "<span class=\"k\" style=\"background:#cdebc9\">accepted</span><span style=\"background:#f5c2bd\">wrong answer</span>"
+         "<span style=\"background:#cdebc9\">accepted</span><span style=\"background:#f5c2bd\">wrong answer</span>"
          "<span style=\"background:#fde1a3\">time limit</span><span style=\"background:#e1c9ef\">run-time error</span>"
          "<span style=\"background:#aaa\">judge error</span><span style=\"outline:3px solid #000\">first failing test</span></p>\n<p>";
     for (auto &k : kept) h += "<a href=\"#" + esc(k.problem->name) + "\">" + esc(k.problem->name) + "</a> ";
