@@ -152,7 +152,7 @@ std::string chart(const Kept &k, int limit) {
     for (auto &c : k.cell) hi = std::max(hi, c.second.value("cpu_seconds", 0.0));
     double top = std::pow(10, std::ceil(std::log10(hi * 1.05)));
     const int left = 60, right = 200, height = 240, pad = 20;
-    int step = std::max(6, std::min(60, 600 / std::max<int>(1, static_cast<int>(k.tests.size()))));
+    int step = std::max(6, std::min(60, 450 / std::max<int>(1, static_cast<int>(k.tests.size()))));
     int width = left + right + step * static_cast<int>(k.tests.size());
     auto y = [&](double cpu) {
         double v = std::log10(std::max(cpu, lo) / lo) / std::log10(top / lo);
@@ -304,10 +304,15 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
     if (rows.empty()) return s + "<p>The last mutation analysis did not cover this problem.</p>\n";
     s += "<table class=\"mutants\"><tr><th>source</th><th>part</th><th>mutants</th><th>killed</th><th>equivalent</th>"
          "<th>unresolved</th><th>live</th></tr>\n" + rows + "</table>\n";
+    // Every live mutant; of the unresolved ones, which can be many, the first few.
     std::string survivors;
-    for (auto &sv : m["survivors"])
-        if (sv.value("id", "").rfind(k.problem->name + "/", 0) == 0 || sv.value("file", "").rfind(k.problem->name + "/", 0) == 0)
-            survivors += "<li>" + esc(sv.value("fate", "") + " " + sv.value("id", "") + ": " + sv.value("change", "")) + "</li>\n";
+    size_t unresolved = 0;
+    for (auto &sv : m["survivors"]) {
+        if (sv.value("file", "").rfind(k.problem->name + "/", 0) != 0) continue;
+        if (sv.value("fate", "") != "live" && ++unresolved > 5) continue;
+        survivors += "<li>" + esc(sv.value("fate", "") + " " + sv.value("id", "") + ": " + sv.value("change", "")) + "</li>\n";
+    }
+    if (unresolved > 5) survivors += "<li>and " + std::to_string(unresolved - 5) + " more unresolved</li>\n";
     if (!survivors.empty()) s += "<ul class=\"survivors\">\n" + survivors + "</ul>\n";
     return s;
 }
@@ -316,8 +321,8 @@ const char *const style = R"(body{font:14px/1.4 sans-serif;margin:1.5em;color:#2
 h2{border-bottom:2px solid #888;margin-top:2em}
 table{border-collapse:collapse;margin:.5em 0}
 th,td{border:1px solid #bbb;padding:1px 4px;font-size:11px;text-align:center}
-td{white-space:nowrap}th{background:#eee;vertical-align:bottom}
-.top{display:flex;flex-wrap:wrap;gap:0 2em}.top>div{flex:1 1 28em}.top>.chartbox{flex:none}
+th{background:#eee;vertical-align:bottom}
+.top{display:grid;grid-template-columns:minmax(20em,1fr) auto;gap:0 2em}
 h3{margin:.6em 0 .2em;font-size:15px}ul{margin:.2em 0}
 .grid th:first-child{text-align:left}
 td.ac{background:#cdebc9}td.wa{background:#f5c2bd}td.tl{background:#fde1a3}td.re{background:#e1c9ef}td.je{background:#aaa}
