@@ -99,6 +99,8 @@ int run_zip(const Context &ctx);
 int run_mutants(const Context &ctx);
 int run_program(const Context &ctx);
 int run_new(const Context &ctx);
+int run_report(const Context &ctx);     // page.cpp: from what verify and mutants kept
+int run_timelimit(const Context &ctx);
 
 // What the plan makes of a problem: the tests it keeps with the first solution's runs on them,
 // and so every file of its package and of its work folder.

@@ -254,7 +254,14 @@ Context parse(int argc, char **argv) {
     added->add_option("--source", o.source, "the set: the folder whose problems.yaml lists the problems (default: the "
                                             "nearest folder at or above the working folder that holds one)")
         ->type_name("DIR");
-    for (CLI::App *c : {build, verify, zip, mutants, run})
+    // report and timelimit read what verify and mutants kept in the output folder; they run nothing.
+    CLI::App *report = command(app, "report", "write DIR/report.html, one page of the last verify and mutation analysis: "
+                                              "per problem the verdicts and CPU times, the limit and its rule, bounds and mutants",
+                               "the page written", "not used: what stops it is a refusal, 2", o, t);
+    CLI::App *timelimit = command(app, "timelimit", "propose each problem's time limit from the last verify's slowest accepted "
+                                                    "run, and how far each slow submission is above it",
+                                  "the proposal printed", "not used: what stops it is a refusal, 2", o, t);
+    for (CLI::App *c : {build, verify, zip, mutants, run, report, timelimit})
         c->add_option("--out", out, "output folder (default: problemset-out, at the top of the set when the working folder "
                                     "is inside it); never the root, the home folder, the source tree or a folder above "
                                     "it; under the tree only a new or empty folder, one problemset writes (it holds "
@@ -312,11 +319,13 @@ Context parse(int argc, char **argv) {
         return ctx;
     }
     CLI::App *chosen = nullptr;
-    for (CLI::App *c : {build, verify, stress, zip, mutants, run})
+    for (CLI::App *c : {build, verify, stress, zip, mutants, run, report, timelimit})
+        if (c->parsed()) chosen = c;
+    for (CLI::App *c : {report, timelimit})
         if (c->parsed()) chosen = c;
     if (!chosen) {
         if (!app.remaining().empty()) throw UsageError("unknown command '" + app.remaining()[0] + "'; see problemset --help");
-        throw UsageError("no command given (build, verify, stress, zip, mutants, run or new); see problemset --help");
+        throw UsageError("no command given (build, verify, stress, zip, mutants, run, report, timelimit or new); see problemset --help");
     }
     o.command = chosen->get_name();
     if (!chosen->remaining().empty())
@@ -390,6 +399,8 @@ Context parse(int argc, char **argv) {
             names.push_back(".work/" + p.name);
             if (o.command == "zip") names.push_back(p.name + ".zip");
         }
+        if (o.command == "report") names.push_back("report.html");
+        if (o.command == "mutants") names.push_back(".mutants.json");
         claim_output(o.out, folder, names);
         o.out = folder;
         // One command at a time writes the folder; taken once it is known to be problemset's.
@@ -420,6 +431,8 @@ int main(int argc, char **argv) {
             else if (c == "zip") status = run_zip(ctx);
             else if (c == "run") status = run_program(ctx);
             else if (c == "new") status = run_new(ctx);
+            else if (c == "report") status = run_report(ctx);
+            else if (c == "timelimit") status = run_timelimit(ctx);
             else status = run_mutants(ctx);
         } catch (const Interrupted &) {
         } catch (const UsageError &e) {

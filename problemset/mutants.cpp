@@ -589,6 +589,9 @@ void Analysis::report(double seconds, size_t distinct) {
     j["live"] = live;
     if (ctx_.opt.shard_of) j["shard"] = {{"at", ctx_.opt.shard_at}, {"of", ctx_.opt.shard_of}};
     j["seconds"] = seconds;
+    // Kept in the output folder too, for problemset report.
+    std::string kept = ctx_.opt.out + "/.mutants.json";
+    write_output(ctx_.opt.out, kept, [&] { write_atomic(kept, j.dump(1) + "\n"); });
     write_json(ctx_.opt.json, j);
 }
 

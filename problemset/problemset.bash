@@ -104,12 +104,14 @@ _problemset() {
     stress) options="$common --seconds --seed --rounds" ;;
     mutants) options="$common --out --keep --mutant --shard --tests --programs" ;;
     run) options="$common --out --show" ;;
+    report | timelimit) options="$common --out" ;;
+    new) options="--help --source" ;;
     *) return ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "build verify stress zip mutants run" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "build verify stress zip mutants run report timelimit new" -- "$cur")
     elif [[ $command == run && $positionals -eq 0 ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$(_problemset_programs)" -- "$cur")
     fi

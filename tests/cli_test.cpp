@@ -196,7 +196,7 @@ struct Completion {
 const std::set<std::string> programs = {"sum_solve", "sum_other", "sum_wa_one_short"};
 
 const Completion completions[] = {
-    {"commands", {"problemset", ""}, "outside", {"build", "verify", "stress", "zip", "mutants", "run"}},
+    {"commands", {"problemset", ""}, "outside", {"build", "verify", "stress", "zip", "mutants", "run", "report", "timelimit", "new"}},
     {"command_begun", {"problemset", "st"}, "outside", {"stress"}},
     {"format_words", {"problemset", "build", "--format", ""}, "outside", {"legacy", "2025-09"}},
     {"progress_after_equals", {"problemset", "verify", "--progress", "=", "p"}, "outside", {"plain"}},
@@ -253,7 +253,7 @@ TEST_P(CompletionOptions, AreTheOptionsTheHelpLists) {
     EXPECT_EQ(complete(COMPLETION, words, cwd.path), options_of_help(problemset(help).out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CompletionOptions, testing::Values("", "build", "verify", "stress", "zip", "mutants", "run"),
+INSTANTIATE_TEST_SUITE_P(Cli, CompletionOptions, testing::Values("", "build", "verify", "stress", "zip", "mutants", "run", "report", "timelimit", "new"),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param.empty() ? std::string("top") : i.param; });
 
 // problemset installed under a fresh prefix with the fixture problem's programs, and the prefix

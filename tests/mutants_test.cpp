@@ -99,8 +99,10 @@ TEST_P(Plans, EndAsTheirLiveMutantsSay) {
     if (c.tests.empty()) {  // its domain test enumerates every input: a survivor is equivalent
         EXPECT_GT(j["sources"][0]["equivalent"], 0) << r.out;
     }
-    for (auto &e : fs::directory_iterator(set / "out"))
-        EXPECT_EQ(e.path().filename().string().find(".mutants"), std::string::npos) << "left behind: " << e.path();
+    for (auto &e : fs::directory_iterator(set / "out"))  // its scratch is gone; the analysis is kept
+        if (e.path().filename() != ".mutants.json") {
+            EXPECT_EQ(e.path().filename().string().find(".mutants"), std::string::npos) << "left behind: " << e.path();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutants, Plans, testing::ValuesIn(plans),

@@ -1,0 +1,231 @@
+// problemset report and timelimit on copies of the fixture set, end to end through the built
+// command: the page against verify's and mutants' JSON, its escaping, its refusals, the proposed
+// limit; and the page as a browser draws it (label browser, skipped without chromium).
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A bound reason with every character the page must escape; a plan can carry it, a test name cannot.
+const std::string hostile = "<b>no & 'no' \"no\"</b>";
+const std::string hostile_escaped = "&lt;b&gt;no &amp; &#39;no&#39; &quot;no&quot;&lt;/b&gt;";
+
+Result problemset(const std::vector<std::string> &args) {
+    RunOptions o;
+    o.args = args;
+    o.timeout = 600;
+    return run(tool("problemset"), "", o);
+}
+
+std::string fmt(const char *f, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+std::string esc(const std::string &s) {
+    std::string o;
+    for (char c : s) o += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    return o;
+}
+
+// A verified copy of the fixture set whose plan explains a bound with `hostile`.
+struct Verified : TempDir {
+    std::string set = *this / "set", out = *this / "out";
+    Result verify;
+    Verified() {
+        fs::copy(FIXTURE_DIR, set, fs::copy_options::recursive);
+        std::string plan = read_file(set + "/sum/plan.yaml");
+        write_file(set + "/sum/plan.yaml", plan + "unreachable:\n  - {limit: pair count, end: lower, why: " +
+                                               json(hostile).dump() + "}\n");
+        verify = problemset({"verify", "--source", set, "--out", out, "--json", *this / "verify.json", "--progress", "none"});
+    }
+    Result command(const std::string &name, const std::vector<std::string> &more = {}) const {
+        std::vector<std::string> args = {name, "--source", set, "--out", out};
+        args.insert(args.end(), more.begin(), more.end());
+        return problemset(args);
+    }
+};
+
+// The table cell of one program on one test: from its <td to its </td>.
+std::string cell(const std::string &page, const std::string &program, const std::string &test) {
+    size_t at = page.find("data-program=\"" + program + "\" data-test=\"" + test + "\"");
+    if (at == std::string::npos) return "";
+    size_t from = page.rfind("<td", at), to = page.find("</td>", at);
+    return page.substr(from, to - from);
+}
+
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Report, PageHoldsWhatVerifyAndMutantsKept) {
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    Result m = v.command("mutants", {"--json", v / "mutants.json"});
+    ASSERT_EQ(m.status, 0) << m;
+    Result r = v.command("report");
+    ASSERT_EQ(r.status, 0) << r;
+    std::string page = read_file(v.out + "/report.html");
+    json kept = json::parse(read_file(v / "verify.json"));
+    ASSERT_EQ(kept, json::parse(read_file(v.out + "/.verify.json")));
+    const json &row = kept["problems"][0];
+    ASSERT_FALSE(row["results"].empty());
+    for (auto &res : row["results"]) {
+        std::string c = cell(page, res["program"], res["test"]);
+        ASSERT_FALSE(c.empty()) << res;
+        EXPECT_NE(c.find(">" + res["verdict"].get<std::string>() + "<"), std::string::npos) << c;
+        EXPECT_NE(c.find(fmt("%.3f", res["cpu_seconds"])), std::string::npos) << c;
+    }
+    // The rejected submission's first failing test is marked, and only that one.
+    std::string failing = row["submissions"]["sum_wa_one_short"];
+    std::string test = failing.substr(failing.rfind(" on ") + 4);
+    EXPECT_NE(cell(page, "sum_wa_one_short", test).find("first"), std::string::npos);
+    EXPECT_EQ(count(page, "<b>first failing</b>"), 1u);
+    // The limit, its rule and the bound's reason, escaped.
+    EXPECT_NE(page.find("Time limit <b>1 s</b>"), std::string::npos);
+    EXPECT_NE(page.find("at least 5 times the slowest accepted run"), std::string::npos);
+    EXPECT_NE(page.find(hostile_escaped), std::string::npos);
+    EXPECT_EQ(page.find(hostile), std::string::npos);
+    EXPECT_EQ(count(page, "<svg"), kept["problems"].size());
+    EXPECT_EQ(count(page, "<script"), 0u);
+    EXPECT_EQ(page.find("http://"), page.find("http://www.w3.org/2000/svg"));  // nothing fetched: the SVG namespace only
+    EXPECT_EQ(page.find("https://"), std::string::npos);
+    // Every source's mutation counts, as mutants' own JSON has them.
+    json mut = json::parse(read_file(v / "mutants.json"));
+    ASSERT_EQ(mut, json::parse(read_file(v.out + "/.mutants.json")));
+    ASSERT_FALSE(mut["sources"].empty());
+    for (auto &s : mut["sources"]) {
+        std::string row_html = "<tr><td>" + esc(s["file"]) + "</td><td>" + esc(s["part"]) + "</td>";
+        for (const char *n : {"mutants", "killed", "equivalent", "unresolved"})
+            row_html += "<td class=\"n\">" + std::to_string(s[n].get<int>()) + "</td>";
+        EXPECT_NE(page.find(row_html), std::string::npos) << row_html;
+    }
+}
+
+// Each refusal: one line, status 2, and nothing of the user's replaced.
+TEST(Report, Refusals) {
+    TempDir d;
+    std::string set = d / "set";
+    fs::copy(FIXTURE_DIR, set, fs::copy_options::recursive);
+    for (const char *command : {"report", "timelimit"}) {
+        Result r = problemset({command, "--source", set, "--out", d / "out"});
+        EXPECT_EQ(r.status, 2) << r;
+        EXPECT_EQ(r.err, "problemset: " + d / "out/.verify.json" + " is missing: run problemset verify --out " + d / "out" +
+                             " first\n") << command;
+        EXPECT_FALSE(fs::exists(d / "out/report.html"));
+    }
+    // A report.html that problemset did not write stays as it is.
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    write_file(v.out + "/report.html", "mine\n");
+    Result r = v.command("report");
+    EXPECT_EQ(r.status, 2) << r;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("report.html"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(v.out + "/report.html"), "mine\n");
+}
+
+TEST(Timelimit, ProposesFiveTimesTheSlowestAcceptedRunRoundedUp) {
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    double slowest = 0;
+    json kept = json::parse(read_file(v / "verify.json"));
+    for (auto &r : kept["problems"][0]["results"])
+        if ((r["program"] == "sum_solve" || r["program"] == "sum_other") && r["verdict"] == "accepted")
+            slowest = std::max(slowest, r["cpu_seconds"].get<double>());
+    int proposed = std::max(1, static_cast<int>(std::ceil(5 * slowest)));
+    Result t = v.command("timelimit", {"--json", v / "t.json"});
+    ASSERT_EQ(t.status, 0) << t;
+    json j = json::parse(read_file(v / "t.json"));
+    EXPECT_EQ(j["problems"][0]["proposed"], proposed);
+    EXPECT_EQ(j["problems"][0]["time_limit"], 1);
+    EXPECT_EQ(j["problems"][0]["slowest_accepted"]["cpu_seconds"], slowest);
+    EXPECT_NE(t.out.find("sum           1s        " + std::to_string(proposed) + "s  "), std::string::npos) << t.out;
+}
+
+// A slow submission, a script that spins: verify ends it at twice the limit, and timelimit and
+// the page say how far above the limits its slowest test is.
+TEST(Timelimit, SaysHowFarEachSlowSubmissionIsAbove) {
+    TempDir d;
+    std::string set = d / "set", tools = d / "tools";
+    fs::copy(FIXTURE_DIR, set, fs::copy_options::recursive);
+    fs::create_directories(set + "/sum/submissions/time_limit_exceeded");
+    write_file(set + "/sum/submissions/time_limit_exceeded/sum_spin.cpp", "int main() { for (;;) {} }\n");
+    fs::create_directories(tools);
+    for (auto &e : fs::directory_iterator(fs::path(tool("problemset")).parent_path()))
+        fs::create_symlink(e.path(), fs::path(tools) / e.path().filename());
+    write_file(tools + "/sum_spin", "#!/bin/sh\nwhile :; do :; done\n");
+    fs::permissions(tools + "/sum_spin", fs::perms::owner_all);
+    std::vector<std::string> where = {"--source", set, "--tools", tools, "--out", d / "out"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), where.begin(), where.end());
+        return problemset(args);
+    };
+    with({"verify", "--progress", "none"});  // fails: these tools have no record of their sources
+    Result t = with({"timelimit", "--json", d / "t.json"});
+    ASSERT_EQ(t.status, 0) << t;
+    json slow = json::parse(read_file(d / "t.json"))["problems"][0]["slow_submissions"];
+    ASSERT_EQ(slow.size(), 1u) << slow;
+    double cpu = slow[0]["cpu_seconds"];
+    EXPECT_EQ(slow[0]["program"], "sum_spin");
+    EXPECT_EQ(slow[0]["ended"], true);  // at twice the stated limit
+    EXPECT_DOUBLE_EQ(slow[0]["above_stated"].get<double>(), cpu - 1);
+    EXPECT_NE(t.out.find("SLOW sum sum_spin: slowest on " + slow[0]["test"].get<std::string>() + ", at least " +
+                         fmt("%.3f", cpu) + "s; " + fmt("%+.3f", cpu - 1) + "s against the proposed 1s"),
+              std::string::npos) << t.out;
+    ASSERT_EQ(with({"report"}).status, 0);
+    std::string page = read_file(d / "out/report.html");
+    EXPECT_NE(page.find("Fastest slow submission: sum_spin, slowest on " + slow[0]["test"].get<std::string>() + " at least " +
+                        fmt("%.3f", cpu) + " s CPU: " + fmt("%.2f", cpu) + " times the limit"),
+              std::string::npos);
+}
+
+std::string chromium() {
+    for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string p = std::string(dir) + "/chromium";
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return "";
+}
+
+// One headless run on a page: its DOM on standard output, its picture in `png`.
+Result draw(const std::string &browser, const std::string &page, const std::string &png, const std::string &profile) {
+    RunOptions o;
+    o.args = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+              "--disable-sync", "--user-data-dir=" + profile, "--window-size=1000,1400", "--screenshot=" + png, "--dump-dom",
+              "file://" + page};
+    if (geteuid() == 0) o.args.insert(o.args.begin(), "--no-sandbox");
+    o.timeout = 120;
+    return run(browser, "", o);
+}
+
+TEST(Browser, DrawsEveryProblemsGridAndChart) {
+    std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "no chromium on PATH";
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    ASSERT_EQ(v.command("report").status, 0);
+    Result r = draw(browser, v.out + "/report.html", v / "page.png", v / "profile-page");
+    ASSERT_EQ(r.status, 0) << r;
+    for (const char *part : {"<section class=\"problem\" id=\"sum\">", "<table class=\"grid\">", "<svg class=\"chart\"", "<polyline"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    write_file(v / "blank.html", "<!DOCTYPE html><html><body></body></html>\n");
+    Result b = draw(browser, v / "blank.html", v / "blank.png", v / "profile-blank");
+    ASSERT_EQ(b.status, 0) << b;
+    EXPECT_GT(fs::file_size(v / "page.png"), 4 * fs::file_size(v / "blank.png"));
+}
+
+}  // namespace
