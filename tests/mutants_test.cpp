@@ -154,8 +154,9 @@ TEST(Mutants, ShardsShareTheMutantsOut) {
         Result r = set.mutants(args);
         EXPECT_EQ(r.status, 1) << r;  // the weak plan's live mutant is in one shard or the other
         std::map<std::string, long> n;
-        for (auto &src : set.report()["sources"]) n[src["file"]] += src["mutants"].get<long>();
-        return std::make_pair(n, set.report()["live"].get<long>());
+        json report = set.report();  // kept: the loop reads into it
+        for (auto &src : report["sources"]) n[src["file"]] += src["mutants"].get<long>();
+        return std::make_pair(n, report["live"].get<long>());
     };
     std::vector<std::string> none;
     auto whole = counted(none);
@@ -164,8 +165,9 @@ TEST(Mutants, ShardsShareTheMutantsOut) {
     for (const char *shard : {"1/2", "2/2"}) {
         Result r = set.mutants({"--shard", shard});
         EXPECT_NE(r.out.find(std::string("shard ") + shard[0] + " of 2"), std::string::npos) << r.out;
-        for (auto &src : set.report()["sources"]) sum[src["file"]] += src["mutants"].get<long>();
-        live += set.report()["live"].get<long>();
+        json report = set.report();
+        for (auto &src : report["sources"]) sum[src["file"]] += src["mutants"].get<long>();
+        live += report["live"].get<long>();
     }
     EXPECT_EQ(sum, whole.first);
     EXPECT_EQ(live, whole.second);
