@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result problemset(const std::vector<std::string> &args, const std::string &cwd = "",
-                  const std::string &path = tool("problemset")) {
+// The command at `path` (the build's by default) with these arguments, run in `cwd`.
+Result problemset_in(const std::vector<std::string> &args, const std::string &cwd = "",
+                     const std::string &path = tool("problemset")) {
     RunOptions o;
     o.args = args;
     o.cwd = cwd;
@@ -68,7 +69,7 @@ const Help helps[] = {
 class HelpText : public testing::TestWithParam<Help> {};
 
 TEST_P(HelpText, TypesEveryValueAndStatesTheExitStatuses) {
-    Result r = problemset(GetParam().args);
+    Result r = problemset_in(GetParam().args);
     ASSERT_EQ(r.status, 0) << r;
     EXPECT_EQ(r.out.rfind("usage: problemset", 0), 0u) << r.out;
     std::vector<std::string> shows = GetParam().shows;
@@ -103,12 +104,12 @@ class TypedOption : public testing::TestWithParam<Typed> {};
 TEST_P(TypedOption, ShowsItsTypeAndRefusesAWordOfAnother) {
     const Typed &t = GetParam();
     std::string option = std::string(t.shown).substr(0, std::string(t.shown).find(' '));
-    std::string help = problemset({t.command, "--help"}).out;
+    std::string help = problemset_in({t.command, "--help"}).out;
     size_t at = help.find(std::string("\n  ") + t.shown);
     ASSERT_NE(at, std::string::npos) << help;
     EXPECT_TRUE(std::isspace(help[at + 3 + std::strlen(t.shown)])) << help;
-    expect_refusal(problemset({t.command, option, t.value}), t.says);
-    expect_refusal(problemset({t.command, option + "=" + t.value}), t.says);
+    expect_refusal(problemset_in({t.command, option, t.value}), t.says);
+    expect_refusal(problemset_in({t.command, option + "=" + t.value}), t.says);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, TypedOption, testing::ValuesIn(typed),
@@ -146,8 +147,8 @@ TEST_P(Columns, AreAsWideAsTheLongestName) {
     for (auto &a : args)
         if (a == "{out}") a = out.path;
     args.insert(args.begin() + 1, {"--source", set.path});
-    ASSERT_EQ(problemset({"build", "--source", set.path, "--out", out.path}).status, 0);
-    Result r = problemset(args);
+    ASSERT_EQ(problemset_in({"build", "--source", set.path, "--out", out.path}).status, 0);
+    Result r = problemset_in(args);
     ASSERT_EQ(r.status, 0) << r;
     std::set<size_t> ends;
     size_t lines = 0, headers = 0;
@@ -250,7 +251,7 @@ TEST_P(CompletionOptions, AreTheOptionsTheHelpLists) {
         words.insert(words.begin() + 1, GetParam());
     }
     TempDir cwd;
-    EXPECT_EQ(complete(COMPLETION, words, cwd.path), options_of_help(problemset(help).out));
+    EXPECT_EQ(complete(COMPLETION, words, cwd.path), options_of_help(problemset_in(help).out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CompletionOptions, testing::Values("", "build", "verify", "stress", "zip", "mutants", "run", "report", "timelimit", "new"),
@@ -316,7 +317,7 @@ TEST_P(InstalledInside, FindsTheSetAboveTheWorkingFolder) {
     Installed in;
     TempDir set;
     fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
-    Result r = problemset(GetParam().args, set / GetParam().cwd, in.command());
+    Result r = problemset_in(GetParam().args, set / GetParam().cwd, in.command());
     EXPECT_EQ(r.status, 0) << r;
     EXPECT_TRUE(fs::is_regular_file(set / "problemset-out/sum/problem.yaml"));
     EXPECT_FALSE(fs::exists(set / "sum/problemset-out"));
@@ -329,7 +330,7 @@ TEST(Install, RefusesOutsideAnySet) {
     Installed in;
     TempDir nowhere;
     for (std::vector<std::string> args : {std::vector<std::string>{"verify"}, {"build", "--problems", "sum"}})
-        expect_refusal(problemset(args, nowhere.path, in.command()),
+        expect_refusal(problemset_in(args, nowhere.path, in.command()),
                        "no problems.yaml in " + nowhere.path + " or a folder above it; run it inside a problem set or "
                        "give --source DIR");
 }

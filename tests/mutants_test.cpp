@@ -17,13 +17,6 @@ namespace {
 
 const std::string tools = fs::path(tool("problemset")).parent_path().string();
 
-Result problemset(std::vector<std::string> args) {
-    RunOptions o;
-    o.args = std::move(args);
-    o.timeout = 600;
-    return run(tool("problemset"), "", o);
-}
-
 // Tests whose pairs all end in 0: "a - b" for "a + b" passes them.
 const char *const weak_tests =
     "tests:\n"

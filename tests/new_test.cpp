@@ -18,13 +18,6 @@ namespace {
 
 const std::string real_tools = fs::path(tool("problemset")).parent_path().string();
 
-Result problemset(const std::vector<std::string> &args) {
-    RunOptions o;
-    o.args = args;
-    o.timeout = 600;
-    return run(tool("problemset"), "", o);
-}
-
 // A copy of the fixture set: problems.yaml and the folder sum/, no top CMakeLists.txt.
 struct Set : TempDir {
     Set() { fs::copy(FIXTURE_DIR, path, fs::copy_options::recursive); }

@@ -20,13 +20,6 @@ namespace {
 
 const std::string real_tools = fs::path(tool("problemset")).parent_path().string();
 
-Result problemset(const std::vector<std::string> &args) {
-    RunOptions o;
-    o.args = args;
-    o.timeout = 300;
-    return run(tool("problemset"), "", o);
-}
-
 // A copy of the fixture set (one tiny problem, sum) and a folder beside it for the test's files.
 struct Set : TempDir {
     TempDir aside;

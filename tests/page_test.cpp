@@ -20,13 +20,6 @@ namespace {
 const std::string hostile = "<b>no & 'no' \"no\"</b>";
 const std::string hostile_escaped = "&lt;b&gt;no &amp; &#39;no&#39; &quot;no&quot;&lt;/b&gt;";
 
-Result problemset(const std::vector<std::string> &args) {
-    RunOptions o;
-    o.args = args;
-    o.timeout = 600;
-    return run(tool("problemset"), "", o);
-}
-
 std::string fmt(const char *f, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, f, v);

@@ -28,13 +28,6 @@ void write_script(const std::string &path, const std::string &body) {
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
-Result problemset(const std::vector<std::string> &args) {
-    RunOptions o;
-    o.args = args;
-    o.timeout = 900;
-    return run(tool("problemset"), "", o);
-}
-
 // A tools folder of links to the real tools, with one of them replaced by a script that may
 // call the real one as "$REAL/name".
 struct FakeTools : TempDir {

@@ -107,3 +107,10 @@ std::string read_file(const std::string &path) {
 }
 
 void write_file(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+Result problemset(const std::vector<std::string> &args, double timeout) {
+    RunOptions o;
+    o.args = args;
+    o.timeout = timeout;
+    return run(tool("problemset"), "", o);
+}

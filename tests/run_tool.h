@@ -25,6 +25,9 @@ std::string tool(const std::string &name);
 
 Result run(const std::string &path, const std::string &input, const RunOptions &options = {});
 
+// The build's problemset with these arguments, as a user runs it (no standard input).
+Result problemset(const std::vector<std::string> &args, double timeout = 900);
+
 // Shorthand: run a tool by name with standard input only.
 inline Result run_tool(const std::string &name, const std::string &input) { return run(tool(name), input); }
 
