@@ -239,15 +239,13 @@ void Verifier::check_built(const Problem &p) {
         if (fresh)
             for (auto &e : fs::directory_iterator(kept, ec)) {
                 std::string name = e.path().filename().string();
+                // Where that file of the program stands in the set now.
+                std::vector<std::string> places = {p.dir + "/" + name};
+                for (auto &v : p.submissions) places.push_back(p.dir + "/submissions/" + v.first + "/" + name);
+                places.insert(places.end(), {ctx_.source + "/include/" + name, ctx_.headers + "/" + name});
                 std::string now;
-                for (const std::string &dir : {p.dir, p.dir + "/submissions", ctx_.source + "/include",
-                                               ctx_.headers}) {
-                    std::vector<std::string> places = {dir + "/" + name};
-                    if (dir == p.dir + "/submissions")
-                        for (auto &v : p.submissions) places.push_back(dir + "/" + v.first + "/" + name);
-                    for (auto &place : places)
-                        if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
-                }
+                for (auto &place : places)
+                    if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
                 if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
             }
         std::string build = "cmake --build " + fs::path(ctx_.tools).parent_path().string();
