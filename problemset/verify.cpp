@@ -477,7 +477,10 @@ void Verifier::check_time_limit(const Problem &p) {
             RunRequest again = ctx_.request(s.tool);
             again.input_file = ctx_.package(p) + "/data/" + s.test + ".in";
             for (int i = 0; i < 3; ++i) {
-                RunResult r = run_process(again);
+                // Each timing alone is a run of its own in the kept results, so that a later
+                // verify with nothing changed does not time them again.
+                again.env = {"PROBLEMSET_TIMED_ALONE=" + std::to_string(i + 1)};
+                RunResult r = ctx_.run(again).result;
                 if (r.status == 0 && !r.timed_out) s.cpu = std::min(s.cpu, r.cpu);
             }
         }
