@@ -121,7 +121,9 @@ bool running(pid_t pid) {
 }
 
 // A submission that starts one program that leaves its group and one that stays in it.
-const char *const sleeper = "touch \"$(dirname \"$0\")/started.$$\"\nsetsid sleep 1000 &\nsleep 1000";
+// The child that leaves its group is forked before the mark of the start is made, so that a test
+// that acts on the mark always finds it.
+const char *const sleeper = "setsid sleep 1000 &\ntouch \"$(dirname \"$0\")/started.$$\"\nsleep 1000";
 
 struct Stop {
     const char *name;
