@@ -2,6 +2,7 @@
 // run stopped from outside is never kept, files go back only where they came from, and the
 // store keeps to its bound by dropping the least recently used entries.
 #include "cache.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -19,20 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder, removed with everything in it.
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char t[] = "/tmp/cache_test-XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
 
 std::string bytes_of(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
@@ -100,7 +87,7 @@ using Edit = std::function<void(std::string &entry)>;
 struct Damage {
     const char *name;
     Edit edit;                                                       // on the entry's bytes, or
-    std::function<void(const std::string &, const Scratch &)> swap;  // on the entry's file
+    std::function<void(const std::string &, const TempDir &)> swap;  // on the entry's file
 };
 
 const Damage damages[] = {
@@ -129,21 +116,21 @@ const Damage damages[] = {
     {"a_number_past_the_last_file", [](std::string &e) { e.insert(e.find('\n'), " 0"), reseal(e); }, nullptr},
     {"bytes_after_the_last_file", [](std::string &e) { e += "x", reseal(e); }, nullptr},
     {"a_link_to_a_good_entry", nullptr,
-     [](const std::string &entry, const Scratch &dir) {
+     [](const std::string &entry, const TempDir &dir) {
          fs::rename(entry, dir / "elsewhere");
          fs::create_symlink(dir / "elsewhere", entry);
      }},
     {"a_folder_in_its_place", nullptr,
-     [](const std::string &entry, const Scratch &) { fs::remove(entry), fs::create_directory(entry); }},
+     [](const std::string &entry, const TempDir &) { fs::remove(entry), fs::create_directory(entry); }},
     {"a_fifo_in_its_place", nullptr,
-     [](const std::string &entry, const Scratch &) { fs::remove(entry), mkfifo(entry.c_str(), 0644); }},
+     [](const std::string &entry, const TempDir &) { fs::remove(entry), mkfifo(entry.c_str(), 0644); }},
 };
 
 class DamagedEntry : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedEntry, IsMadeAgainAndReplaced) {
     const Damage &d = GetParam();
-    Scratch dir;
+    TempDir dir;
     std::string store = dir / "store";
     for (const char *f : {"first", "second", "third"}) fs::create_directory(dir / f);
     ASSERT_FALSE(RunCache(store, false).run(shell(making, dir / "first"), dir / "first").reused);
@@ -216,7 +203,7 @@ class Ends : public testing::TestWithParam<Ending> {};
 
 TEST_P(Ends, AreKeptWhenTheProgramsOwn) {
     const Ending &e = GetParam();
-    Scratch dir;
+    TempDir dir;
     std::string store = dir / "store";
     fs::create_directory(dir / "first");
     fs::create_directory(dir / "second");
@@ -249,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Cache, Ends, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending> &i) { return std::string(i.param.name); });
 
 TEST(KeptFiles, GoBackOverALinkNeverThroughIt) {
-    Scratch dir;
+    TempDir dir;
     std::string store = dir / "store";
     fs::create_directory(dir / "first");
     fs::create_directory(dir / "second");
@@ -263,7 +250,7 @@ TEST(KeptFiles, GoBackOverALinkNeverThroughIt) {
 }
 
 TEST(StoreBound, DropsTheLeastRecentlyUsedAndLeavesOtherFilesAlone) {
-    Scratch dir;
+    TempDir dir;
     std::string store = dir / "store";
     auto echo = [](const std::string &word) {
         RunRequest r;

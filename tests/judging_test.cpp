@@ -1,30 +1,16 @@
 // The judging layer in-process: the order of a package's cases, the kept verdict records, and
 // one program judged on one case, with small shell scripts as the programs.
 #include "judging.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder, removed with what it holds.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "judging_test.XXXXXX").string();
-        path = mkdtemp(t.data()) ? t : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string &f) const { return path + "/" + f; }
-};
 
 void write_file(const std::string &path, const std::string &text) { write_atomic(path, text); }
 

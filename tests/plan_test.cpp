@@ -4,6 +4,7 @@
 // fuzzing corpus of plans.
 #include "common.h"
 #include "plan.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
@@ -23,19 +24,9 @@ void write_text(const fs::path &path, const std::string &text) { std::ofstream(p
 
 // A copy of the fixture set (one tiny problem, sum) in a fresh folder, removed at the end.
 struct Fixture {
-    fs::path root;
-    Fixture() {
-        std::string t = (fs::temp_directory_path() / "plan_test.XXXXXX").string();
-        if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary folder");
-        root = t;
-        fs::copy(FIXTURE_DIR, root, fs::copy_options::recursive);
-    }
-    ~Fixture() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    Fixture(const Fixture &) = delete;
-    Fixture &operator=(const Fixture &) = delete;
+    TempDir dir;
+    fs::path root = dir.path;
+    Fixture() { fs::copy(FIXTURE_DIR, root, fs::copy_options::recursive); }
     fs::path sum() const { return root / "sum"; }
     std::vector<Problem> load() const { return load_problems(root.string(), {}); }
 };

@@ -88,17 +88,6 @@ std::ostream &operator<<(std::ostream &os, const Result &r) {
               << cut(r.out) << "\"\n stderr: \"" << cut(r.err) << "\"}";
 }
 
-TempDir::TempDir() {
-    char name[] = "/tmp/contest_test.XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-    path = name;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -2,6 +2,8 @@
 // collect standard output, standard error and how the process ended.
 #pragma once
 
+#include "temp_dir.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,15 +38,6 @@ bool sanitizer_report(const Result &r);
 
 std::ostream &operator<<(std::ostream &os, const Result &r);
 
-// A fresh folder under /tmp, removed with everything in it when it goes out of scope.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string operator/(const std::string &file) const { return path + "/" + file; }
-};
 
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
