@@ -260,7 +260,7 @@ std::string limit_section(const Kept &k) {
         s += "<p>Fastest slow submission: " + esc(fastest->program) + ", slowest on " + esc(fastest->test) + " at " +
              (fastest->ended ? "least " : "") + fmt("%.3f", fastest->cpu) + " s CPU: " + fmt("%.2f", fastest->cpu / limit) +
              " times the limit, " + fmt("%.3f", fastest->cpu - limit) + " s above it" +
-             (fastest->ended ? " (ended at twice the limit)" : "") + ".</p>\n";
+             (fastest->ended ? " (ended at three times the limit)" : "") + ".</p>\n";
     else
         s += "<p>No slow submission.</p>\n";
     return s;

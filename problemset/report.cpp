@@ -52,6 +52,8 @@ void print_verify(const VerifyReport &r) {
     for (auto &row : r.rows)
         for (auto &s : row.submissions)
             std::printf("SUBMISSION %s %s: %s\n", row.problem.c_str(), s.first.c_str(), s.second.c_str());
+    for (auto &row : r.rows)
+        for (auto &w : row.warnings) std::printf("WARN %s %s\n", row.problem.c_str(), w.c_str());
 
     std::vector<std::string> names, firsts;
     for (auto &row : r.rows) {
@@ -106,6 +108,7 @@ nlohmann::json verify_json(const VerifyReport &r) {
                                  {"submissions", row.submissions},
                                  {"unreached_bounds", unreached},
                                  {"unreachable_explained", row.unreached_why},
+                                 {"warnings", row.warnings},
                                  {"results", results}});
     }
     for (auto &f : r.failures) j["failures"].push_back({{"problem", f.problem}, {"test", f.test}, {"detail", f.detail}});

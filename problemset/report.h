@@ -44,6 +44,7 @@ struct Row {
     std::map<std::string, std::string> submissions;  // submission -> what rejected it, or its fault
     std::vector<Unreached> unreached;
     std::vector<std::string> unreached_why;  // what the plan says of limits no test can reach
+    std::vector<std::string> warnings;       // what holds now but would not on a faster machine
     std::vector<TestResult> results;         // every solution and submission on every test it ran
 };
 

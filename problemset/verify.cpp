@@ -28,6 +28,9 @@ namespace {
 // The legacy format's multipliers: a limit at least 5 times the slowest accepted run, and a
 // slow submission judged up to twice the limit.
 const double ac_to_time_limit = 5, time_limit_to_tle = 2;
+// A slow submission runs on to 1.5 times its doubled limit, so that one that a judging machine
+// 1.5 times faster than this would see end within the doubled limit is told.
+const double faster_machine = 1.5;
 
 std::string why(const RunResult &r) {
     return r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err)));
@@ -437,11 +440,21 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
     // the limit and twice it goes on to the next test.
     // A slow submission's run costs its doubled limit: it goes first, so that no core waits for it at the end.
     double weight = verdict == "time_limit_exceeded" ? 1e15 * limit : static_cast<double>(fs::file_size(t.in, ec));
-    task(weight, [this, &p, t, name, j, limit, out](const Runner &run) {
+    bool slow = verdict == "time_limit_exceeded";
+    double doubled = limit * time_limit_to_tle, cpu = slow ? faster_machine * doubled : doubled;
+    task(weight, [this, &p, t, name, j, cpu, out](const Runner &run) {
         // A wall deadline well past the CPU limit: under load the CPU limit, not the clock, ends it.
-        *j = judge(ctx_, run, p, t, ctx_.request(name), {limit * time_limit_to_tle, 3 * limit * time_limit_to_tle + 5, 0}, out);
-    }, [this, &p, t, verdict, name, k, limit, j, rejected] {
+        *j = judge(ctx_, run, p, t, ctx_.request(name), {cpu, 3 * cpu + 5, 0}, out);
+    }, [this, &p, t, verdict, name, k, limit, doubled, j, rejected] {
         keep_result(name, t, *j);
+        if (j->verdict != Verdict::time_limit && j->cpu > doubled) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf, "on %s it ends in %.2fs, within %g times twice the limit (%gs): "
+                          "on a machine %g times faster it would end within twice the limit",
+                          t.id.c_str(), j->cpu, faster_machine, doubled, faster_machine);
+            row_->warnings.push_back(name + ": " + buf);
+            return rejected("past the limit");
+        }
         switch (j->verdict) {
         case Verdict::time_limit: return rejected("past the limit");
         case Verdict::judge_error: return rejected("a judge error (" + j->message + ")");

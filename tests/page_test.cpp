@@ -149,7 +149,7 @@ TEST(Timelimit, ProposesFiveTimesTheSlowestAcceptedRunRoundedUp) {
     EXPECT_NE(t.out.find("sum           1s        " + std::to_string(proposed) + "s  "), std::string::npos) << t.out;
 }
 
-// A slow submission, a script that spins: verify ends it at twice the limit, and timelimit and
+// A slow submission, a script that spins: verify ends it at three times the limit, and timelimit and
 // the page say how far above the limits its slowest test is.
 TEST(Timelimit, SaysHowFarEachSlowSubmissionIsAbove) {
     TempDir d;

@@ -139,6 +139,7 @@ TEST_F(FullRun, VerifyPassesAndReportsEveryProblem) {
         EXPECT_GT(row["checks"].get<int>(), row["tests"].get<int>()) << p;
         EXPECT_EQ(row["failures"], 0) << p;
         EXPECT_TRUE(row["unreached_bounds"].empty()) << p << row["unreached_bounds"];
+        EXPECT_TRUE(row["warnings"].empty()) << p << row["warnings"];
         // Every wrong submission is caught by the data.
         for (auto &s : row["submissions"].items()) EXPECT_NE(s.value(), "accepted") << s.key();
     }
@@ -315,6 +316,21 @@ TEST_P(VerifyFault, FailsAndNamesTheTest) {
 
 INSTANTIATE_TEST_SUITE_P(Problemset, VerifyFault, testing::ValuesIn(faults),
                          [](const testing::TestParamInfo<Fault> &i) { return std::string(i.param.name); });
+
+// A slow submission past twice the limit of 1 s, but not by the margin that a judging machine
+// 1.5 times faster needs: rejected as it should be, and warned of.
+TEST(SlowSubmission, JustPastTwiceTheLimitIsWarnedOf) {
+    FakeTools fake("tiling_tle_no_memo", "exec perl -e 'while ((times)[0] + (times)[1] < 2.5) { for (1 .. 100000) {} }'");
+    TempDir out;
+    Result r = problemset({"verify", "--tools", fake.path, "--out", out.path, "--problems", "tiling", "--json", out / "v.json"});
+    EXPECT_EQ(r.status, 0) << r;
+    for (const char *text : {"SUBMISSION tiling tiling_tle_no_memo: past the limit on sample/small\n",
+                             "WARN tiling tiling_tle_no_memo: on sample/small it ends in 2.5",
+                             "s, within 1.5 times twice the limit (2s): on a machine 1.5 times faster it would end within twice "
+                             "the limit\n"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << "no '" << text << "' in\n" << r.out;
+    EXPECT_EQ(problem_of(json_of(out / "v.json"), "tiling")["warnings"].size(), 1u);
+}
 
 // The fixture problem end to end: nothing in the command knows it.
 TEST(FixtureProblem, BuildsVerifiesAndStresses) {
