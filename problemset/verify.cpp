@@ -443,8 +443,9 @@ void Verifier::next_test(const Problem &p, const std::string &verdict, const std
     bool slow = verdict == "time_limit_exceeded";
     double doubled = limit * time_limit_to_tle, cpu = slow ? faster_machine * doubled : doubled;
     task(weight, [this, &p, t, name, j, cpu, out](const Runner &run) {
-        // A wall deadline well past the CPU limit: under load the CPU limit, not the clock, ends it.
-        *j = judge(ctx_, run, p, t, ctx_.request(name), {cpu, 3 * cpu + 5, 0}, out);
+        // A wall deadline well past the CPU limit: however busy the machine, the CPU limit, not
+        // the clock, ends it, and a run that the clock ended is not kept.
+        *j = judge(ctx_, run, p, t, ctx_.request(name), {cpu, 5 * cpu + 10, 0}, out);
     }, [this, &p, t, verdict, name, k, limit, doubled, j, rejected] {
         keep_result(name, t, *j);
         if (j->verdict != Verdict::time_limit && j->cpu > doubled) {

@@ -59,6 +59,7 @@ struct Verdicts {
     const char *name, *program;
     Verdict verdict;
     const char *says;
+    double wall = 60;  // the deadline: far off, but where the clock is what ends the run
 };
 
 const Verdicts verdicts[] = {
@@ -70,14 +71,14 @@ const Verdicts verdicts[] = {
     {"stderr_shown", "echo broken >&2; exit 1", Verdict::run_time_error, "status 1: broken"},
     {"cpu_past_the_limit", "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done; echo 3", Verdict::time_limit,
      "past the time limit"},
-    {"wall_past_the_deadline", "sleep 30", Verdict::time_limit, "timed out"},
+    {"wall_past_the_deadline", "sleep 30", Verdict::time_limit, "timed out", 1.5},
 };
 
 class Judge : public testing::TestWithParam<Verdicts> {};
 
 TEST_P(Judge, GivesTheVerdictAJudgingSystemGives) {
     Bench b;
-    Judged j = b.judge_script(GetParam().program, {0.05, 1.5, 0});
+    Judged j = b.judge_script(GetParam().program, {0.05, GetParam().wall, 0});
     EXPECT_EQ(verdict_word(j.verdict), std::string(verdict_word(GetParam().verdict))) << j.message;
     EXPECT_NE(j.message.find(GetParam().says), std::string::npos) << j.message;
 }
