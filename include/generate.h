@@ -4,6 +4,7 @@
 // docs/problem-folder.md lists every helper in one line each.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +73,10 @@ inline int generator_done(const char *tool) {
 inline long long generator_number(const char *tool, const char *what, const char *text, long long lo, long long hi) {
     char *end = nullptr;
     const char *digits = text[0] == '-' ? text + 1 : text;
+    errno = 0;
     long long v = std::strtoll(text, &end, 10);
-    if (*digits < '0' || *digits > '9' || *end || v < lo || v > hi)
+    // Past 64 bits strtoll gives its extreme, which a range up to that extreme would let through.
+    if (*digits < '0' || *digits > '9' || *end || errno == ERANGE || v < lo || v > hi)
         generator_refuse(tool, std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
                                    std::to_string(hi) + ", not '" + text + "'");
     return v;

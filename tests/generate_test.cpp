@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -114,6 +115,15 @@ TEST_P(OptionsRefuse, WithOneLineAndStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(Generate, OptionsRefuse, testing::ValuesIn(bad_options),
                          [](const testing::TestParamInfo<BadOptions> &i) { return std::string(i.param.name); });
+
+// A number past 64 bits is refused even where the range reaches the ends of 64 bits.
+TEST(Generate, NumberPast64BitsIsRefused) {
+    for (const char *text : {"9223372036854775808", "-9223372036854775809", "99999999999999999999"})
+        EXPECT_EXIT(generator_number("gen", "--seed", text, LLONG_MIN, LLONG_MAX), testing::ExitedWithCode(2),
+                    std::string("^gen: --seed must be a whole number from -9223372036854775808 to 9223372036854775807, not '") +
+                        text + "'\n$");
+    EXPECT_EQ(generator_number("gen", "--seed", "9223372036854775807", LLONG_MIN, LLONG_MAX), LLONG_MAX);
+}
 
 // A problem's extreme input: its generator command before the seed, the validator, the first
 // solution, and answer lines it must bring out.
