@@ -13,6 +13,10 @@
 //                                   84138 and 457750 queue entries: a queue kept from graph to
 //                                   graph fills 10^6 entries while node 2 on the last one queues
 //                                   its 999 neighbours, and the last count (999) needs them all
+//   walk_cases squares              a probe's input past the length limit: a complete graph on
+//                                   601 nodes whose roads grow as the square of the rank gap,
+//                                   where a queue that takes a node again while it waits holds
+//                                   over 10^6 entries; its count, 5, needs node 5 at distance 3
 //   walk_cases extreme --seed TEXT  graphs of 1000 nodes at the ends of the limits, one after
 //                                   another on the same top node numbers, so that each leaves its
 //                                   roads behind for a solution that clears its tables in part: a
@@ -135,6 +139,20 @@ static Graph long_search(int k) {
     return g;
 }
 
+// x_0 = node 2 and x_1 .. x_k (nodes 3 ..), x_i and x_j joined by a road of (j - i)^2, listed
+// from the far end: x_i's distance is i, and the direct roads improve in many small steps.
+// Node 1 lies 4 from node 2 and joins x_3 by a road too long to change a distance, so it has
+// 2^2 + 1 routes only while x_3 is nearer than 4.
+static Graph squares(int k) {
+    Graph g{k + 2, {}};
+    auto x = [](int i) { return i == 0 ? 2 : i + 2; };
+    for (int i = k; i >= 0; --i)
+        for (int j = k; j > i; --j) g.edges.push_back({x(i), x(j), (j - i) * (j - i)});
+    g.edges.push_back({1, 2, 4});
+    g.edges.push_back({1, x(3), 2000000});
+    return g;
+}
+
 // Node numbers from the top of the range, in drawn order: each ladder takes its nodes from them.
 static std::vector<int> top_nodes(Rng &rng) {
     std::vector<int> v;
@@ -170,6 +188,9 @@ int main(int argc, char **argv) {
     } else if (what == "long-searches") {
         Options(TOOL, argc, argv, 2).end();
         for (int k : {998, 998, 427, 998}) print(long_search(k));
+    } else if (what == "squares") {
+        Options(TOOL, argc, argv, 2).end();
+        print(squares(600));
     } else if (what == "random") {
         Options o(TOOL, argc, argv, 2);
         Rng rng(seed_of(o.text("seed")));
@@ -190,7 +211,7 @@ int main(int argc, char **argv) {
         print(Graph{1000, {}});
     } else {
         generator_refuse(TOOL, "usage: walk_cases diamonds --count K | chain --nodes N | many-cases | "
-                               "long-searches | random --seed TEXT --count C | extreme --seed TEXT");
+                               "long-searches | squares | random --seed TEXT --count C | extreme --seed TEXT");
     }
     std::printf("0\n");
     return generator_done(TOOL);
