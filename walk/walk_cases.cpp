@@ -9,6 +9,14 @@
 //                                   C random graphs of 2 to 7 nodes, each pair an edge by half, of
 //                                   lengths 1 to 3 (ties between routes are common), from
 //                                   generate.h's stream seeded with seed_of(TEXT)
+//   walk_cases long-searches        four graphs of 1000 nodes whose searches take 457750, 457750,
+//                                   84138 and 457750 queue entries: a queue kept from graph to
+//                                   graph fills 10^6 entries while node 2 on the last one queues
+//                                   its 999 neighbours, and the last count (999) needs them all
+//   walk_cases squares              a probe's input past the length limit: a complete graph on
+//                                   601 nodes whose roads grow as the square of the rank gap,
+//                                   where a queue that takes a node again while it waits holds
+//                                   over 10^6 entries; its count, 5, needs node 5 at distance 3
 //   walk_cases extreme --seed TEXT  graphs of 1000 nodes at the ends of the limits, one after
 //                                   another on the same top node numbers, so that each leaves its
 //                                   roads behind for a solution that clears its tables in part: a
@@ -117,6 +125,34 @@ static Graph star(Rng &rng) {
     return g;
 }
 
+// Chain nodes x_1 .. x_k (nodes 3 ..) joined by roads 1 long, x_i also by a road of 2i + 1 to
+// node 2. The first-in-first-out search queues the direct roads from x_k down, so each round
+// improves every chain node still above its distance i + 2: about k^2 / 2 entries. Node 1 hangs
+// off x_k by a road of 1 and reaches node 2 directly by one longer than that way but shorter
+// than x_k's own road, so x_k counts (k + 1 routes) only once every improvement has reached it.
+static Graph long_search(int k) {
+    Graph g{1000, {}};
+    for (int i = k; i >= 1; --i) g.edges.push_back({2, i + 2, 2 * i + 1});
+    for (int i = 1; i < k; ++i) g.edges.push_back({i + 2, i + 3, 1});
+    g.edges.push_back({1, k + 2, 1});
+    g.edges.push_back({1, 2, (3 * k + 5) / 2});
+    return g;
+}
+
+// x_0 = node 2 and x_1 .. x_k (nodes 3 ..), x_i and x_j joined by a road of (j - i)^2, listed
+// from the far end: x_i's distance is i, and the direct roads improve in many small steps.
+// Node 1 lies 4 from node 2 and joins x_3 by a road too long to change a distance, so it has
+// 2^2 + 1 routes only while x_3 is nearer than 4.
+static Graph squares(int k) {
+    Graph g{k + 2, {}};
+    auto x = [](int i) { return i == 0 ? 2 : i + 2; };
+    for (int i = k; i >= 0; --i)
+        for (int j = k; j > i; --j) g.edges.push_back({x(i), x(j), (j - i) * (j - i)});
+    g.edges.push_back({1, 2, 4});
+    g.edges.push_back({1, x(3), 2000000});
+    return g;
+}
+
 // Node numbers from the top of the range, in drawn order: each ladder takes its nodes from them.
 static std::vector<int> top_nodes(Rng &rng) {
     std::vector<int> v;
@@ -149,6 +185,12 @@ int main(int argc, char **argv) {
         print(diamonds(3));
         print(diamonds(30));
         print(chain(1000));
+    } else if (what == "long-searches") {
+        Options(TOOL, argc, argv, 2).end();
+        for (int k : {998, 998, 427, 998}) print(long_search(k));
+    } else if (what == "squares") {
+        Options(TOOL, argc, argv, 2).end();
+        print(squares(600));
     } else if (what == "random") {
         Options o(TOOL, argc, argv, 2);
         Rng rng(seed_of(o.text("seed")));
@@ -169,7 +211,7 @@ int main(int argc, char **argv) {
         print(Graph{1000, {}});
     } else {
         generator_refuse(TOOL, "usage: walk_cases diamonds --count K | chain --nodes N | many-cases | "
-                               "random --seed TEXT --count C | extreme --seed TEXT");
+                               "long-searches | squares | random --seed TEXT --count C | extreme --seed TEXT");
     }
     std::printf("0\n");
     return generator_done(TOOL);
