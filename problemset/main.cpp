@@ -274,9 +274,9 @@ Context parse(int argc, char **argv) {
             ->type_name(choices(formats))->transform(one_of("--format", formats));
     verify->add_flag("--fresh", o.fresh, "ignore the results kept from earlier runs");
     mutants->add_flag("--keep", o.keep, "keep the mutants' sources and programs");
-    mutants->add_flag("--fresh", o.fresh, "ignore the results kept from earlier runs (new ones are kept); with nothing "
-                                          "changed, a mutant keeps its result: a kill while its killing case and its "
-                                          "judging are unchanged, a survivor while every case and the stress inputs are");
+    mutants->add_flag("--fresh", o.fresh, "run every mutant again, ignoring the results kept from earlier runs (a kill "
+                                          "is kept while its case and judging are unchanged, a survivor while every "
+                                          "case and the stress inputs are)");
     mutants->add_option("--changed-since", o.changed_since, "run every mutant of each source changed since this git "
                                                             "revision (its own source; every source of a problem whose "
                                                             "plan, tests, generators, validator, first solution or judge "
@@ -291,7 +291,7 @@ Context parse(int argc, char **argv) {
                                                        "each K once) into the whole run's table and, with --json, its JSON; "
                                                        "shards of different runs or sets are refused");
     merge->allow_extras();
-    merge->add_option("files", o.merge, "the shards' JSON files")->required()->type_name("FILE");
+    merge->add_option("files", o.merge, "the shards' JSON files")->type_name("FILE");
     merge->add_option("--json", o.json, "also write the merged results as JSON, never over a file that problemset did "
                                         "not write; - writes them to standard output and the text to standard error")
         ->type_name("FILE");
@@ -335,6 +335,7 @@ Context parse(int argc, char **argv) {
     if (merge->parsed()) {  // merge reads the shards' files alone: no set, tools or output folder
         if (!merge->remaining().empty())
             throw UsageError("unknown option '" + merge->remaining()[0] + "' for mutants merge; see problemset mutants merge --help");
+        if (o.merge.empty()) throw UsageError("mutants merge wants the --json files of the shards");
         o.command = "mutants";
         std::error_code ec;
         o.json = json_file(o.json, fs::current_path(ec).string());
