@@ -230,6 +230,24 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
     return at == data.size();
 }
 
+const std::string record_tag = "rec1";
+
+// A record: its tag, a hash of every byte after it, its kind and key, a newline, its data.
+std::string encode_record(const std::string &kind, const std::string &key, const std::string &data) {
+    std::string rest = kind + " " + key + "\n" + data;
+    return record_tag + " " + hex_of(XXH3_128bits(rest.data(), rest.size())) + " " + rest;
+}
+
+bool decode_record(const std::string &entry, const std::string &kind, const std::string &key, std::string &data) {
+    const size_t hash_at = record_tag.size() + 1, rest_at = hash_at + 33;
+    if (entry.size() < rest_at || entry.compare(0, hash_at, record_tag + " ") != 0 || entry[rest_at - 1] != ' ') return false;
+    if (entry.compare(hash_at, 32, hex_of(XXH3_128bits(entry.data() + rest_at, entry.size() - rest_at))) != 0) return false;
+    std::string head = kind + " " + key + "\n";
+    if (entry.compare(rest_at, head.size(), head) != 0) return false;
+    data.assign(entry, rest_at + head.size(), std::string::npos);
+    return true;
+}
+
 bool hex_name(const char *s, size_t n) {
     size_t i = 0;
     for (; s[i]; ++i)
@@ -334,6 +352,41 @@ bool RunCache::keep(const std::string &path, double timeout, const std::string &
     try {
         make_dirs(fs::path(path).parent_path().string());
         write_atomic(path, encode(r, files));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+std::string RunCache::key_of(const std::vector<std::string> &parts) {
+    Hasher h;
+    for (auto &p : parts) h.add(p);
+    return h.hex();
+}
+
+bool RunCache::take_record(const std::string &kind, const std::string &key, std::string &data) {
+    if (folder_.empty() || fresh_ || !hex_name(key.c_str(), 32)) return false;
+    std::string path = folder_ + "/" + key.substr(0, 2) + "/" + key, entry;
+    Read got = Read::bad;
+    try {
+        got = read_plain_file(path, entry);
+    } catch (const std::exception &) {
+    }
+    if (got == Read::none) return false;
+    if (got == Read::bad || !decode_record(entry, kind, key, data)) {
+        std::remove(path.c_str());
+        return false;
+    }
+    utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+bool RunCache::keep_record(const std::string &kind, const std::string &key, const std::string &data) {
+    if (folder_.empty() || !hex_name(key.c_str(), 32)) return false;
+    std::string path = folder_ + "/" + key.substr(0, 2) + "/" + key;
+    try {
+        make_dirs(fs::path(path).parent_path().string());
+        write_atomic(path, encode_record(kind, key, data));
         return true;
     } catch (const std::exception &) {
         return false;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 struct CachedRun {
     RunResult result;
@@ -35,6 +36,14 @@ public:
     CachedRun run(const RunRequest &req, const std::string &produced = "");
 
     size_t runs() const { return runs_; }
+
+    // Records that another command keeps beside the runs (the mutation analysis's results),
+    // under a key it makes with key_of. Each is checked as a run's entry is: one that is damaged,
+    // truncated, of another kind or filed under another key is removed, and read as none.
+    static std::string key_of(const std::vector<std::string> &parts);
+    bool take_record(const std::string &kind, const std::string &key, std::string &data);
+    bool keep_record(const std::string &kind, const std::string &key, const std::string &data);
+    bool fresh() const { return fresh_; }
     size_t reused() const { return reused_; }
 
 private:

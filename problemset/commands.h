@@ -36,6 +36,8 @@ struct Options {
     bool keep = false;     // mutants: keep the scratch folder
     std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
     unsigned shard_at = 0, shard_of = 0;  // mutants: run share K of N (--shard K/N); all when 0
+    std::string changed_since;  // mutants: every source changed since this git revision whole
+    std::vector<std::string> merge;  // mutants merge: the JSON files of the shards
     std::string program;   // run: the solution or submission
     std::vector<std::string> tests;  // run, verify, mutants: names or shell patterns of the tests; all when empty
     std::vector<std::string> programs;  // verify, mutants: the solutions and submissions to judge; all when empty

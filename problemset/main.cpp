@@ -58,7 +58,9 @@ std::string wrap(const std::string &text, size_t width) {
 class Usage : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App *app, std::string) const override {
-        std::string words = app->get_parent() ? "problemset " + app->get_name() : "problemset COMMAND";
+        std::string words = !app->get_parent()                 ? "problemset COMMAND"
+                            : app->get_parent()->get_parent() ? "problemset " + app->get_parent()->get_name() + " " + app->get_name()
+                                                              : "problemset " + app->get_name();
         for (const CLI::Option *o : app->get_options([](const CLI::Option *o) { return o->get_positional(); }))
             words += " " + (o->get_required() ? o->get_type_name() : "[" + o->get_type_name() + "...]");
         return "usage: " + words + " [options]\n\n" + wrap(app->get_description(), 100) + "\n";
@@ -272,6 +274,28 @@ Context parse(int argc, char **argv) {
             ->type_name(choices(formats))->transform(one_of("--format", formats));
     verify->add_flag("--fresh", o.fresh, "ignore the results kept from earlier runs");
     mutants->add_flag("--keep", o.keep, "keep the mutants' sources and programs");
+    mutants->add_flag("--fresh", o.fresh, "run every mutant again, ignoring the results kept from earlier runs (a kill "
+                                          "is kept while its case and judging are unchanged, a survivor while every "
+                                          "case and the stress inputs are)");
+    mutants->add_option("--changed-since", o.changed_since, "run every mutant of each source changed since this git "
+                                                            "revision (its own source; every source of a problem whose "
+                                                            "plan, tests, generators, validator, first solution or judge "
+                                                            "changed; all for a shared header), and of the rest the "
+                                                            "share that --shard names (none without it)")
+        ->type_name("REV")
+        ->check(checked([](const std::string &v) {
+            if (v.empty() || v[0] == '-') throw UsageError("--changed-since wants a git revision, not '" + v + "'");
+            return v;
+        }));
+    CLI::App *merge = mutants->add_subcommand("merge", "join the --json files of the shards of one run (--shard K/N, "
+                                                       "each K once) into the whole run's table and, with --json, its JSON; "
+                                                       "shards of different runs or sets are refused");
+    merge->allow_extras();
+    merge->add_option("files", o.merge, "the shards' JSON files")->type_name("FILE");
+    merge->add_option("--json", o.json, "also write the merged results as JSON, never over a file that problemset did "
+                                        "not write; - writes them to standard output and the text to standard error")
+        ->type_name("FILE");
+    merge->footer(exit_statuses("no mutant lives", "a mutant lives"));
     mutants->add_option("--mutant", o.mutant, "run only this mutant, as the report names it, and say what happened")
         ->type_name("FILE:LINE:N");
     std::string shard;
@@ -307,6 +331,16 @@ Context parse(int argc, char **argv) {
         throw UsageError(m.substr(0, m.find(':')) + " needs a value");
     } catch (const CLI::ParseError &e) {
         throw UsageError(e.what());
+    }
+    if (merge->parsed()) {  // merge reads the shards' files alone: no set, tools or output folder
+        if (!merge->remaining().empty())
+            throw UsageError("unknown option '" + merge->remaining()[0] + "' for mutants merge; see problemset mutants merge --help");
+        if (o.merge.empty()) throw UsageError("mutants merge wants the --json files of the shards");
+        o.command = "mutants";
+        std::error_code ec;
+        o.json = json_file(o.json, fs::current_path(ec).string());
+        if (o.json == "-") json_to_stdout();
+        return ctx;
     }
     if (added->parsed()) {  // new writes one folder: no tools, packages or output folder to check
         if (!added->remaining().empty()) throw UsageError("unknown option '" + added->remaining()[0] + "' for new; see problemset new --help");

@@ -1,4 +1,4 @@
-# bash completion of problemset: its commands, each command's options, the words --format and
+# bash completion of problemset: its commands (and mutants merge), each command's options, the words --format and
 # --progress take, the problems of the set for --problems, the solutions and submissions for
 # run, and file names where an option takes a file or folder. The set is the one the command
 # would take: --source on the line, else the nearest problems.yaml at or above the working folder.
@@ -59,8 +59,8 @@ _problemset() {
     fi
     COMPREPLY=()
 
-    local valued=" --tools --source --problems --jobs --timeout --json --out --format --progress --mutant --shard --tests --programs --seconds --seed --rounds "
-    local command="" positionals=0 i word
+    local valued=" --tools --source --problems --jobs --timeout --json --out --format --progress --mutant --shard --changed-since --tests --programs --seconds --seed --rounds "
+    local command="" positionals=0 first="" i word
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ $valued == *" $word "* ]]; then
@@ -70,6 +70,7 @@ _problemset() {
             command=$word
         elif [[ $word != -* ]]; then
             ((++positionals))
+            [[ -z $first ]] && first=$word
         fi
     done
 
@@ -93,6 +94,10 @@ _problemset() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
+    --changed-since)
+        mapfile -t COMPREPLY < <(compgen -W "$(git for-each-ref --format='%(refname:short)' 2>/dev/null)" -- "$cur")
+        return
+        ;;
     --jobs | --timeout | --seconds | --seed | --rounds | --mutant | --shard | --tests | --programs) return ;;
     esac
 
@@ -102,7 +107,10 @@ _problemset() {
     build | zip) options="$common --out --format" ;;
     verify) options="$common --out --format --progress --fresh --tests --programs" ;;
     stress) options="$common --seconds --seed --rounds" ;;
-    mutants) options="$common --out --keep --mutant --shard --tests --programs" ;;
+    mutants)
+        options="$common --out --keep --fresh --mutant --shard --changed-since --tests --programs"
+        [[ $first == merge ]] && options="--help --json"
+        ;;
     run) options="$common --out --show" ;;
     report | timelimit) options="$common --out" ;;
     new) options="--help --source" ;;
@@ -112,6 +120,11 @@ _problemset() {
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command ]]; then
         mapfile -t COMPREPLY < <(compgen -W "build verify stress zip mutants run report timelimit new" -- "$cur")
+    elif [[ $command == mutants && $positionals -eq 0 ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "merge" -- "$cur")
+    elif [[ $command == mutants && $first == merge ]]; then
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     elif [[ $command == run && $positionals -eq 0 ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$(_problemset_programs)" -- "$cur")
     fi

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -43,7 +45,45 @@ struct Set : TempDir {
         return problemset(args);
     }
     json report() const { return json::parse(read_file(*this / "m.json")); }
+    void add_test(const std::string &line) const {
+        std::string plan = read_file(*this / "sum/plan.yaml");
+        size_t at = plan.find("invalid:");
+        write_file(*this / "sum/plan.yaml", at == std::string::npos ? plan : plan.insert(at, line));
+    }
+    Result git(std::vector<std::string> args) const {
+        RunOptions o;
+        o.args = {"-C", path, "-c", "user.name=t", "-c", "user.email=t@t"};
+        o.args.insert(o.args.end(), args.begin(), args.end());
+        return run("/usr/bin/git", "", o);
+    }
 };
+
+// Per source: its mutants by fate, and how many results were kept.
+std::map<std::string, std::vector<long>> fates_of(const json &report) {
+    std::map<std::string, std::vector<long>> n;
+    for (auto &s : report["sources"])
+        for (const char *k : {"mutants", "not_compiled", "killed", "equivalent", "unresolved", "live"})
+            n[s["file"]].push_back(s[k].get<long>());
+    return n;
+}
+
+long sum_of(const json &report, const char *key) {
+    long n = 0;
+    for (auto &s : report["sources"]) n += s[key].get<long>();
+    return n;
+}
+
+// The kept mutant results of an output folder's store, by path.
+std::vector<std::string> records(const Set &set, const std::string &holding = "") {
+    std::vector<std::string> found;
+    for (auto &e : fs::recursive_directory_iterator(set / "out/.cache"))
+        if (e.is_regular_file()) {
+            std::string data = read_file(e.path().string());
+            if (data.rfind("rec1 ", 0) == 0 && data.find(holding) != std::string::npos) found.push_back(e.path().string());
+        }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 json live_of(const json &report) {
     json live = json::array();
@@ -183,6 +223,209 @@ TEST(Mutants, AProbeKillsWhatOnlyInputPastTheLimitsShows) {
     EXPECT_EQ(a["mutants"], b["mutants"]);
     EXPECT_GT(a["killed"].get<int>(), b["killed"].get<int>()) << a << b;
     EXPECT_LT(a["equivalent"].get<int>(), b["equivalent"].get<int>()) << a << b;
+}
+
+// Nothing changed: every result is kept and no program runs. One test more: the kills stand
+// (the cases that made them are unchanged), every survivor runs again. --fresh runs all.
+TEST(Mutants, KeepWhatCannotHaveChanged) {
+    Set set;
+    ASSERT_EQ(set.build().status, 0) << set.build();
+    Result cold = set.mutants();
+    ASSERT_EQ(cold.status, 0) << cold;
+    json c = set.report();
+    ASSERT_GT(c["programs_run"].get<long>(), 0) << cold.out;
+    EXPECT_EQ(c["kept"], 0) << cold.out;
+
+    Result warm = set.mutants();
+    ASSERT_EQ(warm.status, 0) << warm;
+    json w = set.report();
+    EXPECT_EQ(w["programs_run"], 0) << warm.out;
+    EXPECT_EQ(w["kept"], c["mutants"]) << warm.out;
+    EXPECT_EQ(fates_of(w), fates_of(c));
+    EXPECT_NE(warm.out.find(", 0 programs run, " + c["mutants"].dump() + " results kept"), std::string::npos) << warm.out;
+
+    set.add_test("  - {name: late, group: secret, input: \"1\\n3 4\\n\"}\n");
+    ASSERT_EQ(set.build().status, 0) << set.build();
+    Result added = set.mutants();
+    ASSERT_EQ(added.status, 0) << added;
+    json a = set.report();
+    long kills = sum_of(c, "killed") + sum_of(c, "not_compiled"), survivors = c["mutants"].get<long>() - kills;
+    ASSERT_GT(survivors, 0) << cold.out;
+    EXPECT_EQ(a["kept"], kills) << added.out;
+    EXPECT_GT(a["programs_run"].get<long>(), 0) << added.out;
+    EXPECT_LE(a["programs_run"].get<long>(), survivors) << added.out;
+
+    Result fresh = set.mutants({"--fresh"});
+    ASSERT_EQ(fresh.status, 0) << fresh;
+    json f = set.report();
+    EXPECT_EQ(f["kept"], 0) << fresh.out;
+    EXPECT_EQ(fates_of(f), fates_of(a));
+    EXPECT_EQ(set.mutants().status, 0);
+    EXPECT_EQ(set.report()["programs_run"], 0) << "--fresh kept nothing new";
+}
+
+// A kept result that is damaged, cut short or another mutant's is removed, and that mutant
+// alone runs again; its result is kept anew.
+TEST(Mutants, ADamagedResultRunsItsMutantAgain) {
+    Set set;
+    ASSERT_EQ(set.build().status, 0) << set.build();
+    ASSERT_EQ(set.mutants().status, 0);
+    long total = set.report()["mutants"];
+    const std::vector<std::pair<const char *, std::function<void(const std::string &, const std::string &)>>> damages = {
+        {"a byte changed", [](const std::string &a, const std::string &) {
+             std::string d = read_file(a);
+             d.back() ^= 1;
+             write_file(a, d);
+         }},
+        {"cut short", [](const std::string &a, const std::string &) {
+             std::string d = read_file(a);
+             write_file(a, d.substr(0, d.size() / 2));
+         }},
+        {"another mutant's", [](const std::string &a, const std::string &b) { write_file(a, read_file(b)); }},
+    };
+    for (auto &damage : damages) {
+        auto kills = records(set, "\"fate\":1");
+        ASSERT_GE(kills.size(), 2u);
+        damage.second(kills[0], kills[1]);
+        Result r = set.mutants();
+        ASSERT_EQ(r.status, 0) << damage.first << r;
+        json j = set.report();
+        EXPECT_EQ(j["kept"], total - 1) << damage.first << r.out;
+        EXPECT_EQ(j["programs_run"], 1) << damage.first << r.out;
+        EXPECT_EQ(records(set).size(), static_cast<size_t>(total)) << damage.first;
+    }
+}
+
+// Two shards merged are the whole run: the same counts per source, the same survivors.
+TEST(Mutants, MergedShardsAreTheWholeRun) {
+    Set set(weak_tests);
+    ASSERT_EQ(set.build().status, 0);
+    ASSERT_EQ(set.mutants().status, 1);
+    json whole = set.report();
+    for (const char *shard : {"1/2", "2/2"}) {
+        set.mutants({"--shard", shard});
+        fs::copy_file(set / "m.json", set / ("shard" + std::string(1, shard[0]) + ".json"));
+    }
+    Result m = problemset({"mutants", "merge", set / "shard1.json", set / "shard2.json", "--json", set / "m.json"});
+    EXPECT_EQ(m.status, 1) << m;  // the weak plan's live mutant
+    json merged = set.report();
+    EXPECT_EQ(fates_of(merged), fates_of(whole));
+    EXPECT_EQ(merged["live"], whole["live"]);
+    EXPECT_EQ(merged["mutants"], whole["mutants"]);
+    auto ids = [](const json &j) {
+        std::set<std::string> s;
+        for (auto &x : j["survivors"]) s.insert(x["id"].get<std::string>() + " " + x["fate"].get<std::string>());
+        return s;
+    };
+    EXPECT_EQ(ids(merged), ids(whole));
+    EXPECT_NE(m.out.find(planted), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("2 shards of one run merged"), std::string::npos) << m.out;
+}
+
+struct MergeRefusal {
+    const char *name;
+    std::vector<std::string> files;           // of shard1.json, shard2.json and edited.json
+    std::function<void(json &)> edit;         // what edited.json is: shard2.json changed so
+    const char *says;
+};
+
+const MergeRefusal merge_refusals[] = {
+    {"no_file", {}, nullptr, "mutants merge wants the --json files of the shards"},
+    {"a_shard_missing", {"shard1.json"}, nullptr, "shard 2 of 2 is missing"},
+    {"a_shard_twice", {"shard1.json", "shard1.json", "shard2.json"}, nullptr, "shard 1 of 2 is given twice: "},
+    {"another_schema", {"shard1.json", "edited.json"}, [](json &j) { j["schema"] = 0; }, "edited.json is of schema 0, not 1"},
+    {"another_run", {"shard1.json", "edited.json"}, [](json &j) { j["run"] = "0"; }, "edited.json is of another run than "},
+    {"another_count_of_shards", {"shard1.json", "edited.json"}, [](json &j) { j["shard"]["of"] = 3; }, "edited.json is shard 2 of 3, "},
+    {"another_total", {"shard1.json", "edited.json"}, [](json &j) { j["sources"][0]["all_mutants"] = 1; }, "edited.json counts 1 mutants of sum/sum_solve.cpp"},
+    {"a_mutant_in_both", {"shard1.json", "edited.json"}, nullptr, "mutant "},
+    {"not_a_run", {"shard1.json", "edited.json"}, [](json &j) { j = json::array(); }, "edited.json is not the JSON of a problemset mutants run"},
+    {"a_count_of_another_type", {"shard1.json", "edited.json"}, [](json &j) { j["sources"][0]["killed"] = "many"; }, "the shards are not JSON files"},
+};
+
+TEST(Mutants, MergeRefusesShardsOfDifferentRuns) {
+    Set set(weak_tests);
+    ASSERT_EQ(set.build().status, 0);
+    for (const char *shard : {"1/2", "2/2"}) {
+        set.mutants({"--shard", shard});
+        fs::copy_file(set / "m.json", set / ("shard" + std::string(1, shard[0]) + ".json"));
+    }
+    json one = json::parse(read_file(set / "shard1.json"));
+    ASSERT_FALSE(one["results"].empty());
+    for (auto &c : merge_refusals) {
+        json two = json::parse(read_file(set / "shard2.json"));
+        if (c.edit) c.edit(two);
+        else two["results"].push_back(one["results"][0]);
+        write_file(set / "edited.json", two.dump());
+        std::vector<std::string> args = {"mutants", "merge"};
+        for (auto &f : c.files) args.push_back(set / f);
+        Result r = problemset(args);
+        EXPECT_EQ(r.status, 2) << c.name << r;
+        EXPECT_EQ(r.err.rfind("problemset: ", 0), 0u) << c.name << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
+struct Change {
+    const char *name;
+    const char *file;    // changed since the commit; none: nothing
+    const char *shard;   // the share of the rest, or none
+    std::vector<std::string> whole;  // the sources taken whole
+};
+
+const Change changes[] = {
+    {"nothing", nullptr, nullptr, {}},
+    {"own_source", "sum/sum_other.cpp", nullptr, {"sum/sum_other.cpp"}},
+    {"own_source_and_a_share", "sum/sum_other.cpp", "1/2", {"sum/sum_other.cpp"}},
+    {"the_statement", "sum/statement/problem.en.tex", nullptr, {}},
+    {"a_test_file", "sum/tests/one-line.in", nullptr, {"sum/sum_solve.cpp", "sum/sum_other.cpp"}},
+    {"the_plan", "sum/plan.yaml", nullptr, {"sum/sum_solve.cpp", "sum/sum_other.cpp"}},
+    {"the_first_solution", "sum/sum_solve.cpp", nullptr, {"sum/sum_solve.cpp", "sum/sum_other.cpp"}},
+    {"a_new_file", "sum/tests/new.in", nullptr, {"sum/sum_solve.cpp", "sum/sum_other.cpp"}},
+};
+
+// --changed-since takes whole the sources that a change since the commit can move, and of the
+// rest the share --shard names; without --shard, none of the rest.
+TEST(Mutants, ChangedSinceTakesWholeWhatChanged) {
+    Set set;
+    ASSERT_EQ(set.git({"init", "-q"}).status, 0);
+    ASSERT_EQ(set.git({"add", "-A"}).status, 0);
+    ASSERT_EQ(set.git({"commit", "-q", "-m", "set"}).status, 0) << set.git({"status"});
+    ASSERT_EQ(set.build().status, 0);
+    ASSERT_EQ(set.mutants({"--shard", "1/2"}).status, 0);
+    std::map<std::string, long> share;
+    json first = set.report();  // kept: the loop reads into it
+    for (auto &s : first["sources"]) share[s["file"]] = s["mutants"];
+    for (auto &c : changes) {
+        ASSERT_EQ(set.git({"checkout", "-q", "--", "."}).status, 0);
+        ASSERT_EQ(set.git({"clean", "-q", "-f", "-x", "sum"}).status, 0);
+        if (c.file) {
+            std::string at = set / c.file;
+            // A comment, a blank line, another valid input: what the rule sees is a change.
+            std::string kind = fs::path(at).extension().string(), was = fs::exists(at) ? read_file(at) : "";
+            write_file(at, kind == ".in" ? "2\n1 2\n-5 4\n" : was + (kind == ".cpp" ? "// x\n" : kind == ".yaml" ? "# x\n" : "\n"));
+        }
+        ASSERT_EQ(set.build().status, 0) << c.name << set.build();
+        std::vector<std::string> args = {"--changed-since", "HEAD"};
+        if (c.shard) args.insert(args.end(), {"--shard", c.shard});
+        Result r = set.mutants(args);
+        ASSERT_NE(r.status, 2) << c.name << r;
+        json j = set.report();
+        EXPECT_EQ(j["changed_since"]["whole"], json(c.whole)) << c.name << r.out;
+        for (auto &s : j["sources"]) {
+            std::string file = s["file"];
+            bool whole = std::find(c.whole.begin(), c.whole.end(), file) != c.whole.end();
+            long expected = whole ? s["all_mutants"].get<long>() : c.shard ? share[file] : 0;
+            EXPECT_EQ(s["mutants"], expected) << c.name << " " << file;
+        }
+        std::string said = "taken whole: ";
+        for (size_t i = 0; i < c.whole.size(); ++i) said += (i ? ", " : "") + c.whole[i];
+        EXPECT_NE(r.out.find(c.whole.empty() ? said + "none" : said), std::string::npos) << c.name << r.out;
+    }
+    Result r = set.mutants({"--changed-since", "no-such-revision"});
+    EXPECT_EQ(r.status, 2) << r;
+    EXPECT_EQ(r.err, "problemset: --changed-since no-such-revision: no such commit in the git clone of " + set.path + "\n");
 }
 
 struct Refusal {
