@@ -444,7 +444,7 @@ TEST(Reads, TheKeysOfAProbesRun) {
     EXPECT_EQ(pr.leaves, std::vector<std::string>{"out"});
     // Without the keys a probe runs as it always has: under its path, nothing more, unchecked folder.
     Fixture plain;
-    const ProbePlan &bare = plain.load()[0].probes.at(0);
+    ProbePlan bare = plain.load().at(0).probes.at(0);
     EXPECT_TRUE(bare.run_as.empty() && bare.args.empty() && bare.env.empty() && bare.files.empty());
     EXPECT_FALSE(bare.has_leaves);
 }
