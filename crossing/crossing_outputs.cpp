@@ -42,6 +42,12 @@
 //   cr-tab        a carriage return and a tab after the first crossing's first time
 //   crlf-unended  every line ended by "\r\n" but the last, which ends in a bare "\r"
 //   wide-claim    the claim followed by 70000 spaces, more than the validator reads at once
+//   other-bank, other-bank-b  after the first crossing, a person still on the start side named
+//                 alone, or second after one who is on the far side with the transport
+//   same-twice    first the fastest person's time twice on one line (two people of it or not)
+//   claim-less    one less than the best claimed, the crossings right
+//   star-sign, comma-sign  a '*' or a ',' (on either side of '+') before the first crossing
+//   star-claim, comma-claim  the same before the claim
 // The layout kinds pass the judge, which reads at most two numbers a line, but not the output
 // validator: a crossing line holds one or two times and nothing else. Each kind that breaks the
 // layout says, as it is made, on which line and how the validator must find it wrong.
@@ -437,6 +443,44 @@ int main(int argc, char **argv) {
         output.pop_back();
         broken("sign-after-one", output, i + 2, "sign without digits" + column(moves[i].size() + 2));
         break;
+    }
+
+    // Who waits on the start side once the first crossing is made: a time named there after it
+    // is on the other bank from the transport.
+    if (!moves.empty()) {
+        std::vector<int> left = times;
+        size_t p = 0;
+        long long a = 0, b = 0;
+        read_number(moves[0], p, a);
+        bool two = read_number(moves[0], p, b);
+        for (long long t : {a, two ? b : 0LL}) {
+            auto at = std::find(left.begin(), left.end(), t);
+            if (at != left.end()) left.erase(at);
+        }
+        if (!left.empty()) {
+            std::string waiting = std::to_string(*std::min_element(left.begin(), left.end()));
+            auto other = moves;
+            other.insert(other.begin() + 1, waiting);
+            add("other-bank", join(claim, other));
+            other[1] = std::to_string(a) + " " + waiting;
+            add("other-bank-b", join(claim, other));
+        }
+    }
+    if (!times.empty()) {
+        std::string fastest = std::to_string(*std::min_element(times.begin(), times.end()));
+        auto twice = moves;
+        twice.insert(twice.begin(), fastest + " " + fastest);
+        add("same-twice", join(claim, twice));
+    }
+    add("claim-less", join(std::to_string(best - 1), moves));
+    // Characters next to the signs in code order: '*' below '+', ',' between '+' and '-'.
+    for (char c : {'*', ','}) {
+        std::string name = c == '*' ? "star" : "comma";
+        broken(name + "-claim", join(std::string(1, c) + claim, moves), 1, "unexpected '" + std::string(1, c) + "'" + column(1));
+        if (moves.empty()) continue;
+        auto marked = moves;
+        marked[0] = std::string(1, c) + marked[0];
+        broken(name + "-sign", join(claim, marked), 2, "unexpected '" + std::string(1, c) + "'" + column(1));
     }
 
     for (auto &m : made) {

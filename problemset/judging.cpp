@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fnmatch.h>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -119,10 +120,28 @@ Runner fresh_runner(const std::string &tmp) {
     return [tmp](const RunRequest &req, const std::string &) {
         if (tmp.empty()) return run_process(req);
         RunRequest r = req;
-        r.env.push_back("TMPDIR=" + tmp);  // what a killed program leaves goes with the scratch folder
+        // What a killed program leaves goes with the scratch folder, unless the run names its own.
+        if (std::none_of(r.env.begin(), r.env.end(), [](const std::string &e) { return e.rfind("TMPDIR=", 0) == 0; }))
+            r.env.push_back("TMPDIR=" + tmp);
         return run_process(r);
     };
 }
+
+namespace {
+
+// The output validator may start other programs of the folder that it is built from
+// (crossing's, the judge): kept results count their bytes.
+std::vector<std::string> validator_starts(const Context &ctx, const Problem &p) {
+    std::vector<std::string> starts;
+    for (auto &f : p.output_validator_files) {
+        std::string stem = fs::path(f).stem().string();
+        if (fs::path(f).extension() == ".cpp" && stem != p.output_validator && file_exists(ctx.tool(stem)))
+            starts.push_back(ctx.tool(stem));
+    }
+    return starts;
+}
+
+}  // namespace
 
 Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, const std::string &in,
                        const std::string &ans, const std::string &out_file, const std::string &scratch,
@@ -134,13 +153,7 @@ Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, 
     RunRequest r = ctx.request(p.output_validator, "", {in, ans, feedback});
     if (!program.empty()) r.path = program;
     r.input_file = out_file;
-    // It may start other programs of the folder that it is built from (crossing's, the judge):
-    // kept results count their bytes.
-    for (auto &f : p.output_validator_files) {
-        std::string stem = fs::path(f).stem().string();
-        if (fs::path(f).extension() == ".cpp" && stem != p.output_validator && file_exists(ctx.tool(stem)))
-            r.starts.push_back(ctx.tool(stem));
-    }
+    r.starts = validator_starts(ctx, p);
     Judged j;
     j.run = run(r, feedback);
     if (fs::is_regular_file(feedback + "/judgemessage.txt")) j.message = first_line(read_file(feedback + "/judgemessage.txt"));
@@ -216,13 +229,35 @@ std::string validator_fault(const StoredOutput &o, const Judged &v, const std::s
            std::to_string(o.validator_status) + (!want.empty() ? " and '" + want + "'" : " and a message naming the line");
 }
 
-std::string probe_fault(const ProbePlan &pr, const RunResult &r) {
+RunRequest probe_request(const Context &ctx, const Problem &p, const ProbePlan &pr, const std::string &input,
+                         const std::string &folder, const std::string &program) {
+    for (auto &f : pr.files) write_atomic(folder + "/" + f.first, f.second);
+    RunRequest r = ctx.request(pr.tool, input, pr.args);
+    if (!program.empty()) r.path = program;
+    r.argv0 = pr.run_as;
+    r.cwd = folder;
+    r.env = pr.env;
+    if (pr.tool == p.output_validator) r.starts = validator_starts(ctx, p);
+    return r;
+}
+
+std::string probe_fault(const ProbePlan &pr, const RunResult &r, const std::string &folder) {
     bool ends = pr.status >= 0 ? r.status == pr.status : r.signal == pr.signal;
     std::string want = pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal);
     if (!ends || r.timed_out) return "ended with " + r.ending() + ", " + want + " expected";
     if (pr.has_stdout && r.out != pr.stdout_text) return "output differs: " + first_difference(pr.stdout_text, r.out, "expected", pr.tool);
     if (r.err.find(pr.stderr_has) == std::string::npos)
         return "standard error lacks '" + pr.stderr_has + "': '" + shorten(first_line(r.err)) + "'";
+    if (pr.has_leaves) {
+        std::set<std::string> want(pr.leaves.begin(), pr.leaves.end()), found;
+        for (auto &f : pr.files) want.insert(f.first);
+        std::error_code ec;
+        for (auto &e : fs::directory_iterator(folder, ec)) found.insert(e.path().filename().string());
+        for (auto &n : found)
+            if (!want.count(n)) return "left '" + echo(n) + "' in its folder";
+        for (auto &n : want)
+            if (!found.count(n)) return "did not leave '" + n + "' in its folder";
+    }
     return "";
 }
 

@@ -110,8 +110,12 @@ std::string judge_fault(const StoredOutput &o, const RunResult &r, const std::st
 // The output validator on a kept output: "" when it gives the stored status and message.
 std::string validator_fault(const StoredOutput &o, const Judged &v, const std::string &program);
 
-// A probe of the plan: "" when the tool came to the end the plan says.
-std::string probe_fault(const ProbePlan &probe, const RunResult &r);
+// A probe of the plan on `input`: its tool (or `program`, a mutant of it) in `folder`, a fresh
+// folder into which the probe's files are written here.
+RunRequest probe_request(const Context &ctx, const Problem &p, const ProbePlan &probe, const std::string &input,
+                         const std::string &folder, const std::string &program = "");
+// "" when the tool came to the end the plan says, and left `folder` as the probe says.
+std::string probe_fault(const ProbePlan &probe, const RunResult &r, const std::string &folder = "");
 // The input validator on an invalid input: "" when it refused it in one line holding `has`.
 std::string refusal_fault(const RunResult &r, const std::string &validator, const std::string &has);
 

@@ -272,8 +272,14 @@ std::string Analysis::fails(Target &t, const std::string &bin, const std::string
     Runner run = fresh_runner(dir);
     if (c.probe) {
         if (c.probe->tool != t.program) return "";
-        r.input = c.input;
-        return probe_fault(*c.probe, run(r, ""));
+        std::string folder = dir + "/probe";
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        make_dirs(folder);
+        RunRequest pr = probe_request(ctx_, p, *c.probe, c.input, folder, bin);
+        pr.timeout = r.timeout;
+        pr.max_output = r.max_output;
+        return probe_fault(*c.probe, run(pr, ""), folder);
     }
     if (t.part == Part::solution) {
         Judged j = ::judge(ctx_, run, p, c.test, r, {limit, limit + overrun, c.cap}, dir);
@@ -473,6 +479,16 @@ void Analysis::load() {
             // Every case under its own test name, as verify stages it: a kind's name may hold a
             // '-', so an output's test name need not be a package test's.
             for (auto &c : pd->judged) stage_judge(p, pd->judge_dir, c.output.test, read_file(c.output.in), read_file(c.output.ans));
+        }
+        // The probes of the judge and the output validator: their ends on broken data files,
+        // run names, arguments and environments that no stored output holds.
+        for (auto &pr : p.probes) {
+            if (pr.tool != p.judge.program && pr.tool != p.output_validator) continue;
+            Case c;
+            c.name = "probe/" + pr.tool + "/" + pr.name;
+            c.probe = &pr;
+            c.input = input_of(ctx_, p, pr.source, pr.line);
+            pd->judged.push_back(c);
         }
         auto add = [&](Part part, const std::string &program) {
             auto &only = ctx_.opt.programs;

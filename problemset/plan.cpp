@@ -515,7 +515,9 @@ void read_plan(Problem &p) {
     std::set<std::string> probe_names;
     if (auto probes = r.get(root, "probes"))
         for (auto &pr : r.items(*probes, "probes")) {
-            r.keys(pr, {"name", "tool", "file", "generate", "input", "status", "signal", "stdout", "stderr_has"}, "a probe");
+            r.keys(pr, {"name", "tool", "file", "generate", "input", "status", "signal", "stdout", "stderr_has", "run_as",
+                        "args", "env", "files", "leaves"},
+                   "a probe");
             ProbePlan pp;
             pp.line = r.line(pr);
             auto name = r.get(pr, "name"), tool = r.get(pr, "tool");
@@ -535,6 +537,46 @@ void read_plan(Problem &p) {
                 pp.stdout_text = r.text(*out, "stdout");
             }
             if (auto has = r.get(pr, "stderr_has")) pp.stderr_has = r.text(*has, "stderr_has");
+            // A word of the command line or the environment stops at a NUL byte: the tool would
+            // see another one.
+            auto word = [&](const YAML::Node &n, const std::string &what) {
+                std::string w = r.text(n, what);
+                if (w.find('\0') != std::string::npos) r.fail(n, what + " holds a NUL byte");
+                return w;
+            };
+            if (auto run_as = r.get(pr, "run_as")) {
+                pp.run_as = word(*run_as, "run_as");
+                if (pp.run_as.empty()) r.fail(*run_as, "run_as must not be empty");
+            }
+            if (auto args = r.get(pr, "args"))
+                for (auto &a : r.items(*args, "args")) pp.args.push_back(word(a, "an argument"));
+            if (auto env = r.get(pr, "env")) {
+                if (!env->IsMap()) r.fail(*env, "env must be a map");
+                for (auto kv : *env) {
+                    std::string name = r.text(kv.first, "a variable name");
+                    bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+                    for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+                    if (!plain) r.fail(kv.first, "'" + echo(name) + "' is not a variable name");
+                    pp.env.push_back(name + "=" + word(kv.second, "the value of " + name));
+                }
+            }
+            // The folder's own files only: a probe reads and writes nothing of the tree.
+            if (auto files = r.get(pr, "files")) {
+                if (!files->IsMap()) r.fail(*files, "probe files must be a map");
+                for (auto kv : *files) {
+                    std::string name = r.text(kv.first, "a probe file name");
+                    if (!plain_name(name)) r.fail(kv.first, "probe file '" + echo(name) + "' is not a plain file name");
+                    pp.files[name] = r.text(kv.second, "probe file " + name);
+                }
+            }
+            if (auto leaves = r.get(pr, "leaves")) {
+                pp.has_leaves = true;
+                for (auto &l : r.items(*leaves, "leaves")) {
+                    pp.leaves.push_back(r.text(l, "leaves item"));
+                    if (!plain_name(pp.leaves.back()) || pp.files.count(pp.leaves.back()))
+                        r.fail(l, "'" + echo(pp.leaves.back()) + "' is not a plain file name apart from the probe's files");
+                }
+            }
             p.probes.push_back(pp);
         }
 

@@ -43,6 +43,14 @@ struct ProbePlan {
     int status = -1, signal = 0;  // status -1: a signal is expected
     bool has_stdout = false;
     std::string stdout_text, stderr_has;
+    // What a tool reads besides standard input: it runs in a fresh folder of its own that
+    // holds `files`, under the run name `run_as` (empty: its path), with `args` and `env`.
+    std::string run_as;
+    std::vector<std::string> args;
+    std::vector<std::string> env;                // NAME=VALUE
+    std::map<std::string, std::string> files;    // plain name -> bytes
+    bool has_leaves = false;
+    std::vector<std::string> leaves;  // what the folder must hold after the run besides `files`
     int line = 0;
 };
 

@@ -398,11 +398,12 @@ void Verifier::check_validator_tests(const Problem &p) {
 
 void Verifier::check_probes(const Problem &p) {
     for (auto &pr : p.probes) {
-        std::string id = "probe/" + pr.tool + "/" + pr.name;
-        plan(ctx_.request(pr.tool, input_of(ctx_, p, pr.source, pr.line)), [this, id, pr](const RunResult &r) {
-            std::string fault = probe_fault(pr, r);
+        std::string id = "probe/" + pr.tool + "/" + pr.name, dir = scratch("probe");
+        // The folder is produced: a kept result puts back what the tool wrote there.
+        plan(probe_request(ctx_, p, pr, input_of(ctx_, p, pr.source, pr.line), dir), [this, id, pr, dir](const RunResult &r) {
+            std::string fault = probe_fault(pr, r, dir);
             check(id, fault.empty(), fault);
-        });
+        }, dir);
     }
 }
 

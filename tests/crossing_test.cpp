@@ -501,4 +501,34 @@ TEST(OutputValidatorUse, JudgeFailuresAreNeitherVerdict) {
     }
 }
 
+// The stored outputs' verdicts on the four people, as the judge's rules give them: the model in
+// crossing_outputs must agree with these, not only with the judge it is checked against.
+TEST(StoredOutputs, KindsGetTheVerdictsOfTheRules) {
+    TempDir dir;
+    write_file(dir / "in", four);
+    write_file(dir / "ans", "17\n" + schedule);
+    fs::create_directories(dir / "kinds");
+    Result r = run(tool("crossing_outputs"), "", RunOptions{{dir / "in", dir / "ans", dir / "kinds"}, "", "", 60});
+    ASSERT_EQ(r.status, 0) << r;
+    struct {
+        const char *kind, *output, *expect;
+    } cases[] = {
+        // after "1 2" the transport is on the far side, 5 and 10 on the start side
+        {"other-bank", "17\n1 2\n5\n1\n5 10\n2\n1 2\n", "move invalid a person 5\n1\n43\n"},
+        {"other-bank-b", "17\n1 2\n1 5\n1\n5 10\n2\n1 2\n", "moved invalid b person 1 5\n1\n43\n"},
+        {"same-twice", "17\n1 1\n1 2\n1\n5 10\n2\n1 2\n", "moved invalid b person 1 1\n1\n43\n"},
+        {"claim-less", "16\n1 2\n1\n5 10\n2\n1 2\n", "total time:  judge 17 submission 16\n1\n43\n"},
+        // the judge's verdict on the faulty line stands over the layout fault
+        {"star-sign", "17\n*1 2\n1\n5 10\n2\n1 2\n", "mangled line: *1 2\n1\n43\n"},
+        {"comma-sign", "17\n,1 2\n1\n5 10\n2\n1 2\n", "mangled line: ,1 2\n1\n43\n"},
+        {"star-claim", "*17\n1 2\n1\n5 10\n2\n1 2\n", "mangled line: *17\n1\n43\n"},
+        {"comma-claim", ",17\n1 2\n1\n5 10\n2\n1 2\n", "mangled line: ,17\n1\n43\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(read_file(dir / ("kinds/" + std::string(c.kind) + ".out")), c.output);
+        EXPECT_EQ(read_file(dir / ("kinds/" + std::string(c.kind) + ".expect")), c.expect);
+    }
+}
+
 }  // namespace

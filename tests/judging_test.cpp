@@ -161,6 +161,40 @@ TEST(Probe, HoldsTheEndTheOutputAndTheMessage) {
     EXPECT_NE(probe_fault(aborts, ok), "");
 }
 
+// The tool runs under the probe's run name, sees its arguments and environment, reads its files
+// from its working folder, and what it leaves there is held to `leaves`.
+TEST(Probe, RunsInItsOwnFolderUnderItsNameArgumentsAndEnvironment) {
+    Bench b;
+    script(b.ctx.tools + "/program", "echo \"$1|$2|$PROBE_VAR|$TMPDIR\"; cat data; echo made > \"$1\"");
+    ProbePlan pr;
+    pr.tool = "program";
+    pr.status = 0;
+    pr.run_as = "./t.run";
+    pr.args = {"made", "two words"};
+    pr.env = {"PROBE_VAR=x y", "TMPDIR=/nowhere"};
+    pr.files = {{"data", "held\n"}};
+    pr.has_stdout = true;
+    pr.stdout_text = "made|two words|x y|/nowhere\nheld\n";
+    struct {
+        std::vector<std::string> leaves;
+        const char *fault;
+    } cases[] = {{{"made"}, ""}, {{}, "left 'made' in its folder"}, {{"made", "other"}, "did not leave 'other'"}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        pr.has_leaves = true;
+        pr.leaves = c.leaves;
+        std::string folder = b / ("probe-" + std::to_string(c.leaves.size()));
+        fs::create_directories(folder);
+        // The probe's TMPDIR stands over the one the fresh runner gives.
+        RunRequest req = probe_request(b.ctx, b.p, pr, "", folder);
+        EXPECT_EQ(req.argv0, "./t.run");  // a script's interpreter cannot show it
+        RunResult r = fresh_runner(b / "tmp")(req, "");
+        std::string fault = probe_fault(pr, r, folder);
+        if (*c.fault) EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        else EXPECT_EQ(fault, "");
+    }
+}
+
 TEST(Refusal, IsStatus43WithOneLineHoldingTheText) {
     RunResult r;
     r.status = 43;

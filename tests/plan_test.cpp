@@ -196,6 +196,36 @@ const Hostile hostile[] = {
      "extreme must be a list"},
     {"stderr_has_a_list", "sum/plan.yaml", "{name: count-zero,", "{stderr_has: [x], name: count-zero,", "sum/plan.yaml",
      13, "stderr_has must be a text"},
+    {"probe_run_as_empty", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, run_as: \"\",", "sum/plan.yaml", 15,
+     "run_as must not be empty"},
+    {"probe_run_as_nul", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, run_as: \"a\\0b\",", "sum/plan.yaml", 15,
+     "run_as holds a NUL byte"},
+    {"probe_args_a_map", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, args: {a: b},", "sum/plan.yaml", 15,
+     "args must be a list"},
+    {"probe_argument_nul", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, args: [x, \"a\\0b\"],", "sum/plan.yaml", 15,
+     "an argument holds a NUL byte"},
+    {"probe_env_a_list", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, env: [A],", "sum/plan.yaml", 15,
+     "env must be a map"},
+    {"probe_env_name_a_digit", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, env: {1A: x},", "sum/plan.yaml", 15,
+     "'1A' is not a variable name"},
+    {"probe_env_name_with_equals", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, env: {\"A=B\": x},", "sum/plan.yaml", 15,
+     "'A=B' is not a variable name"},
+    {"probe_env_value_nul", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, env: {A: \"a\\0b\"},", "sum/plan.yaml", 15,
+     "the value of A holds a NUL byte"},
+    {"probe_env_twice", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, env: {A: x, A: y},", "sum/plan.yaml", 15,
+     "key 'A' given twice"},
+    {"probe_files_a_list", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, files: [a],", "sum/plan.yaml", 15,
+     "probe files must be a map"},
+    {"probe_file_outside", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, files: {\"../a\": x},", "sum/plan.yaml", 15,
+     "probe file '../a' is not a plain file name"},
+    {"probe_file_in_a_folder", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, files: {\"a/b\": x},", "sum/plan.yaml", 15,
+     "probe file 'a/b' is not a plain file name"},
+    {"probe_leaves_a_file", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, files: {a: x}, leaves: [a],", "sum/plan.yaml", 15,
+     "'a' is not a plain file name apart from the probe's files"},
+    {"probe_leaves_outside", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, leaves: [/tmp],", "sum/plan.yaml", 15,
+     "'/tmp' is not a plain file name apart from the probe's files"},
+    {"probe_leaves_a_text", "sum/plan.yaml", "{name: empty, tool: sum_solve,", "{name: empty, tool: sum_solve, leaves: a,", "sum/plan.yaml", 15,
+     "leaves must be a list"},
     {"number_past_long", "sum/plan.yaml", "count: 20", "count: 99999999999999999999", "sum/plan.yaml", 18,
      "count must be a whole number from 1 to 1000000"},
 };
@@ -394,6 +424,29 @@ void edit(const fs::path &file, const std::string &from, const std::string &to) 
     size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     write_text(file, text.replace(at, from.size(), to));
+}
+
+// A probe's run name, arguments, environment, files and what it leaves, as the plan states them.
+TEST(Reads, TheKeysOfAProbesRun) {
+    Fixture f;
+    edit(f.sum() / "plan.yaml", "{name: empty, tool: sum_solve,",
+         "{name: empty, tool: sum_solve, run_as: \"./a b.run\", args: [in, \"\", \"two words\"],\n"
+         "     env: {TMPDIR: /nowhere, X_1: \"\"}, files: {in: \"1\\n2 3\\n\", b.ans: \"\"}, leaves: [out],");
+    auto set = f.load();
+    ASSERT_EQ(set.size(), 1u);
+    ASSERT_EQ(set[0].probes.size(), 1u);
+    const ProbePlan &pr = set[0].probes[0];
+    EXPECT_EQ(pr.run_as, "./a b.run");
+    EXPECT_EQ(pr.args, (std::vector<std::string>{"in", "", "two words"}));
+    EXPECT_EQ(pr.env, (std::vector<std::string>{"TMPDIR=/nowhere", "X_1="}));
+    EXPECT_EQ(pr.files, (std::map<std::string, std::string>{{"b.ans", ""}, {"in", "1\n2 3\n"}}));
+    EXPECT_TRUE(pr.has_leaves);
+    EXPECT_EQ(pr.leaves, std::vector<std::string>{"out"});
+    // Without the keys a probe runs as it always has: under its path, nothing more, unchecked folder.
+    Fixture plain;
+    ProbePlan bare = plain.load().at(0).probes.at(0);
+    EXPECT_TRUE(bare.run_as.empty() && bare.args.empty() && bare.env.empty() && bare.files.empty());
+    EXPECT_FALSE(bare.has_leaves);
 }
 
 TEST(Reads, TheKeysOfSeriesRefusalsExtremesAndUuids) {
