@@ -161,8 +161,15 @@ std::string case_hash(const Case &c) {
     if (c.probe) {
         const ProbePlan &pr = *c.probe;
         for (auto &x : {pr.tool, std::to_string(pr.status), std::to_string(pr.signal), std::to_string(pr.has_stdout),
-                        pr.stdout_text, pr.stderr_has, c.input})
+                        pr.stdout_text, pr.stderr_has, c.input, pr.run_as, std::to_string(pr.has_leaves)})
             parts.push_back(x);
+        // What the tool reads and leaves besides its input, each list counted so that no two differ alike.
+        for (auto *list : {&pr.args, &pr.env, &pr.leaves}) {
+            parts.push_back(std::to_string(list->size()));
+            parts.insert(parts.end(), list->begin(), list->end());
+        }
+        parts.push_back(std::to_string(pr.files.size()));
+        for (auto &f : pr.files) parts.insert(parts.end(), {f.first, f.second});
     } else if (!c.output.id.empty()) {
         const StoredOutput &o = c.output;
         for (auto &x : {o.test, read_file(o.in), read_file(o.ans), read_file(o.out), o.verdict, std::to_string(o.judge_status),
