@@ -104,7 +104,8 @@ _problemset() {
     stress) options="$common --seconds --seed --rounds" ;;
     mutants) options="$common --out --keep --mutant --shard --tests --programs" ;;
     run) options="$common --out --show" ;;
-    report | timelimit) options="$common --out" ;;
+    report) options="$common --out --open" ;;
+    timelimit) options="$common --out" ;;
     new) options="--help --source" ;;
     *) return ;;
     esac
