@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -39,6 +41,11 @@ Rendered render_statement(const std::string &pandoc, const std::string &latex, d
     req.max_output = size_t(8) << 20;
     RunResult r = run_process(req);
     if (!r.started) return {"", "pandoc could not be started"};
+    if (r.timed_out || r.signal == SIGXCPU) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "pandoc ran past its %g s", timeout);
+        return {"", buf};
+    }
     if (r.status != 0) {
         std::string why = first_line(r.err);
         return {"", "pandoc ended with " + r.ending() + (why.empty() ? "" : ": " + echo(why))};
