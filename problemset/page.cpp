@@ -1,5 +1,6 @@
 // problemset report and timelimit: what the last verify (DIR/.verify.json) and the last mutation
-// analysis (DIR/.mutants.json) kept, read back without running anything. report writes one
+// analysis (DIR/.mutants.json) kept, read back without running a tool of the set (report runs
+// pandoc on the packages' statements, nothing else). report writes one
 // page, DIR/report.html, that needs no network and no script: per problem the grid of verdicts
 // and CPU times, a chart of the times against the limit, the limit's rule, the bounds and the
 // mutants; and the statement as contestants see it, with its samples and a warning where a limit
@@ -494,6 +495,7 @@ std::string open_page(const std::string &page) {
         if (fork() != 0) _exit(0);
         int null = open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+        if (null > 2) close(null);
         execve(path.c_str(), argv.data(), environ);
         int e = errno;
         ssize_t ignored = write(report[1], &e, sizeof e);

@@ -166,6 +166,7 @@ bool plain_value(const std::string &v) {
 
 std::string clean_html(const std::string &html) {
     std::string o;
+    const std::string folded = lower(html);  // where a raw-text element ends, in any case
     std::vector<std::string> open;
     size_t i = 0;
     while (i < html.size()) {
@@ -194,9 +195,9 @@ std::string clean_html(const std::string &html) {
         i = past;
         if (dropped_whole.count(t.name)) {
             if (t.closing || t.self_closing) continue;
-            size_t end = lower(html).find("</" + t.name, i);  // as a browser ends raw text
-            i = end == std::string::npos ? html.size() : html.find('>', end) == std::string::npos ? html.size()
-                                                                                               : html.find('>', end) + 1;
+            size_t end = folded.find("</" + t.name, i);  // as a browser ends raw text
+            if (end != std::string::npos) end = html.find('>', end);
+            i = end == std::string::npos ? html.size() : end + 1;
             continue;
         }
         if (t.name == "img") {  // no image is fetched: its description stands in for it
