@@ -42,6 +42,7 @@ struct Options {
     std::vector<std::string> tests;  // run, verify, mutants: names or shell patterns of the tests; all when empty
     std::vector<std::string> programs;  // verify, mutants: the solutions and submissions to judge; all when empty
     bool show = false;     // run: the output beside the answer
+    bool open = false;     // report: open the page in a browser
     std::string name;      // new: the problem folder to write
     bool progress = false; // a live progress line on standard error (a terminal)
     bool progress_lines = true;  // else a line per problem as it ends

@@ -258,8 +258,11 @@ Context parse(int argc, char **argv) {
         ->type_name("DIR");
     // report and timelimit read what verify and mutants kept in the output folder; they run nothing.
     CLI::App *report = command(app, "report", "write DIR/report.html, one page of the last verify and mutation analysis: "
-                                              "per problem the verdicts and CPU times, the limit and its rule, bounds and mutants",
+                                              "per problem the statement and its samples (rendered with pandoc), the verdicts and CPU times, "
+                                              "the limit and its rule, bounds and mutants",
                                "the page written", "not used: what stops it is a refusal, 2", o, t);
+    report->add_flag("--open", o.open, "then open the page in a browser: $BROWSER, else xdg-open (a warning when "
+                                       "neither is there)");
     CLI::App *timelimit = command(app, "timelimit", "propose each problem's time limit from the last verify's slowest accepted "
                                                     "run, and how far each slow submission is above it",
                                   "the proposal printed", "not used: what stops it is a refusal, 2", o, t);

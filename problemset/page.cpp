@@ -1,17 +1,34 @@
 // problemset report and timelimit: what the last verify (DIR/.verify.json) and the last mutation
-// analysis (DIR/.mutants.json) kept, read back without running anything. report writes one
+// analysis (DIR/.mutants.json) kept, read back without running a tool of the set (report runs
+// pandoc on the packages' statements, nothing else). report writes one
 // page, DIR/report.html, that needs no network and no script: per problem the grid of verdicts
 // and CPU times, a chart of the times against the limit, the limit's rule, the bounds and the
-// mutants. timelimit proposes each problem's limit from the slowest accepted run.
+// mutants; and the statement as contestants see it, with its samples and a warning where a limit
+// it states is not the validator's. timelimit proposes each problem's limit from the slowest
+// accepted run.
 #include "commands.h"
 #include "output.h"
+#include "statement.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <set>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 using nlohmann::json;
 
@@ -317,6 +334,184 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
     return s;
 }
 
+// A file of the package when it is a regular file (no link out of it) of at most `max` bytes.
+bool read_package_file(const std::string &path, size_t max, std::string &data) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > max) return false;
+    try {
+        data = read_file(path);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return data.size() <= max;
+}
+
+// The package's LaTeX statement, English first: "" when it has none.
+std::string statement_path(const Context &ctx, const Problem &p) {
+    std::vector<std::string> names;
+    for (auto &st : p.statements)
+        if (st.size() > 4 && st.compare(st.size() - 4, 4, ".tex") == 0) names.push_back(st);
+    std::stable_partition(names.begin(), names.end(), [](const std::string &n) { return n == "problem.en.tex"; });
+    for (const char *folder : {"/problem_statement/", "/statement/"})
+        for (auto &n : names) {
+            std::string path = ctx.package(p) + folder + n;
+            struct stat st;
+            if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+        }
+    return "";
+}
+
+const size_t statement_max = size_t(1) << 20, sample_shown = 4096;
+
+// A sample file as contestants see it, cut at a few kilobytes.
+std::string sample_text(const std::string &path) {
+    std::string data;
+    if (!read_package_file(path, SIZE_MAX, data)) return "<p class=\"note\">(cannot be read)</p>";
+    std::string shown = data.substr(0, sample_shown);
+    std::string s = "<pre>" + esc(shown) + "</pre>";
+    if (data.size() > shown.size()) s += "<p class=\"note\">(" + std::to_string(data.size()) + " bytes in all)</p>";
+    return s;
+}
+
+std::string samples_html(const Context &ctx, const Problem &p) {
+    std::string dir = ctx.package(p) + "/data/sample";
+    std::vector<std::string> ins;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".in" && it->symlink_status(ec).type() == fs::file_type::regular)
+            ins.push_back(it->path().stem().string());
+    std::sort(ins.begin(), ins.end());
+    if (ins.empty()) return "<p class=\"note\">The package holds no sample.</p>\n";
+    std::string s = "<table class=\"sample\">\n";
+    for (size_t i = 0; i < ins.size(); ++i) {
+        std::string n = std::to_string(i + 1);
+        s += "<tr><th>Sample input " + n + " <small>" + esc(ins[i]) + ".in</small></th><th>Sample output " + n +
+             "</th></tr>\n<tr><td>" + sample_text(dir + "/" + ins[i] + ".in") + "</td><td>" +
+             sample_text(dir + "/" + ins[i] + ".ans") + "</td></tr>\n";
+    }
+    return s + "</table>\n";
+}
+
+// What the report says of a problem's statement: its HTML or why there is none, and the limits
+// it states that the validator does not check.
+struct StatementPart {
+    std::string html;  // the statement's place on the page
+    std::vector<std::string> differences, warnings;  // warnings: one line each for stderr
+};
+
+StatementPart statement_part(const Context &ctx, const Kept &k, const std::string &pandoc) {
+    StatementPart part;
+    const std::string &name = k.problem->name;
+    std::string path = statement_path(ctx, *k.problem), latex;
+    std::string text;
+    if (path.empty()) {
+        text = "<p class=\"note\">The package holds no LaTeX statement.</p>\n";
+        part.warnings.push_back(name + ": the package holds no LaTeX statement");
+    } else if (!read_package_file(path, statement_max, latex)) {
+        text = "<p class=\"note\">The statement is not shown: it is larger than 1 MiB or cannot be read.</p>\n";
+        part.warnings.push_back(name + ": the statement is not shown: it is larger than 1 MiB or cannot be read");
+    } else if (pandoc.empty()) {
+        text = "<p class=\"note\">The statement is not shown: pandoc is not on PATH.</p>\n";
+    } else {
+        Rendered r = render_statement(pandoc, latex, std::min(ctx.opt.timeout, 20.0));
+        if (r.fault.empty()) text = "<div class=\"text\">" + r.html + "</div>\n";
+        else {
+            text = "<p class=\"note\">The statement is not shown: " + esc(r.fault) + ".</p>\n";
+            part.warnings.push_back(name + ": the statement is not shown: " + r.fault);
+        }
+    }
+    if (!latex.empty()) {
+        if (!k.row.contains("bounds") || !k.row["bounds"].is_array() || k.row["bounds"].empty()) {
+            text = "<p class=\"note\">The last verify kept no bounds of the validator: the statement's limits are not "
+                   "compared with them.</p>\n" + text;
+        } else {
+            std::vector<CheckedLimit> checked;
+            for (auto &b : k.row["bounds"])
+                if (b.is_object())
+                    checked.push_back({b.value("limit", ""), b.value("lower", 0LL), b.value("upper", 0LL)});
+            part.differences = limit_differences(stated_limits(latex), checked);
+            for (auto &d : part.differences) part.warnings.push_back(name + ": " + d);
+        }
+    }
+    std::string warn;
+    for (auto &d : part.differences) warn += "<p class=\"warn\">Limit: " + esc(d) + ".</p>\n";
+    part.html = warn + "<div class=\"statement\"><div>\n<h3>Statement</h3>\n" + text + "</div><div>\n<h3>Samples</h3>\n" +
+                samples_html(ctx, *k.problem) + "</div></div>\n";
+    return part;
+}
+
+// Opens the page in the user's browser: the first of $BROWSER's commands (split at ':', each
+// a program and its words, %s standing for the page, else the page after them) that is on PATH,
+// else xdg-open. Never through a shell. The browser is the user's: it is started outside
+// problemset's process tree, so that it outlives the command. "" once started, else why not.
+std::string open_page(const std::string &page) {
+    std::vector<std::vector<std::string>> commands;
+    const char *given = std::getenv("BROWSER");
+    std::string browser = given ? given : "";
+    if (!browser.empty())
+        for (size_t from = 0, to; from <= browser.size(); from = to + 1) {
+            to = browser.find(':', from);
+            if (to == std::string::npos) to = browser.size();
+            std::vector<std::string> words;
+            bool placed = false;
+            std::string entry = browser.substr(from, to - from);
+            for (size_t i = 0; i < entry.size();) {
+                size_t j = entry.find(' ', i);
+                if (j == std::string::npos) j = entry.size();
+                std::string w = entry.substr(i, j - i);
+                if (!w.empty()) {
+                    for (size_t at = w.find("%s"); at != std::string::npos; at = w.find("%s", at + page.size()))
+                        w.replace(at, 2, page), placed = true;
+                    words.push_back(w);
+                }
+                i = j + 1;
+            }
+            if (words.empty()) continue;
+            if (!placed) words.push_back(page);
+            commands.push_back(words);
+        }
+    commands.push_back({"xdg-open", page});
+    std::vector<std::string> words;
+    std::string path;
+    for (auto &c : commands)
+        if (!(path = find_on_path(c[0])).empty()) {
+            words = c;
+            break;
+        }
+    if (words.empty()) return "no browser known (set BROWSER, or install xdg-open)";
+    std::vector<char *> argv;
+    for (auto &w : words) argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return "no pipe to start " + words[0];
+    // Orphans go to init from here, not to problemset, which ends every descendant it has when it ends.
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    pid_t middle = fork();
+    if (middle == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        setsid();
+        if (fork() != 0) _exit(0);
+        int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+        if (null > 2) close(null);
+        execve(path.c_str(), argv.data(), environ);
+        int e = errno;
+        ssize_t ignored = write(report[1], &e, sizeof e);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    int e = 0;
+    ssize_t got = middle > 0 ? read(report[0], &e, sizeof e) : 0;
+    close(report[0]);
+    if (middle < 0) return "cannot start " + words[0];
+    waitpid(middle, nullptr, 0);
+    if (got == static_cast<ssize_t>(sizeof e)) return "cannot start " + path + ": " + std::strerror(e);
+    return "";
+}
+
 const char *const style = R"(body{font:14px/1.4 sans-serif;margin:1.5em;color:#222}
 h2{border-bottom:2px solid #888;margin-top:2em}
 table{border-collapse:collapse;margin:.5em 0}
@@ -329,6 +524,10 @@ td.ac{background:#cdebc9}td.wa{background:#f5c2bd}td.tl{background:#fde1a3}td.re
 td.none{background:#f6f6f6}td.first{outline:3px solid #000;outline-offset:-3px}td.live{background:#f5c2bd}
 .key span{display:inline-block;padding:1px 6px;margin-right:4px;border:1px solid #bbb}
 .failures{color:#a00}
+.statement{display:grid;grid-template-columns:minmax(20em,48em) auto;gap:0 2em;align-items:start}
+.statement .text{max-width:48em}.statement h4{font-size:14px;margin:.8em 0 .2em}
+.sample td,.sample th{text-align:left;vertical-align:top;font-size:12px}.sample pre{margin:0;max-height:20em;overflow:auto}
+.note{color:#666;font-style:italic}.warn{background:#fde1a3;border-left:4px solid #e90;padding:2px 6px}
 )";
 
 }  // namespace
@@ -354,7 +553,16 @@ int run_report(const Context &ctx) {
          "<span style=\"background:#aaa\">judge error</span><span style=\"outline:3px solid #000\">first failing test</span></p>\n<p>";
     for (auto &k : kept) h += "<a href=\"#" + esc(k.problem->name) + "\">" + esc(k.problem->name) + "</a> ";
     h += "</p>\n";
-    for (auto &k : kept) {
+    // The statements: pandoc once per problem, several at once.
+    std::string pandoc = find_on_path("pandoc");
+    std::vector<StatementPart> statements(kept.size());
+    parallel_for(kept.size(), ctx.opt.jobs, [&](size_t i) { statements[i] = statement_part(ctx, kept[i], pandoc); }, false,
+                 "statements");
+    std::vector<std::string> warnings;
+    if (pandoc.empty()) warnings.push_back("pandoc is not on PATH: the page shows no statement (apt-get install pandoc)");
+    for (auto &st : statements) warnings.insert(warnings.end(), st.warnings.begin(), st.warnings.end());
+    for (size_t ki = 0; ki < kept.size(); ++ki) {
+        const Kept &k = kept[ki];
         const json &r = k.row;
         h += "<section class=\"problem\" id=\"" + esc(k.problem->name) + "\">\n<h2>" + esc(k.problem->name) + " <small>" +
              esc(k.problem->title) + "</small></h2>\n<p>" + std::to_string(r.value("tests", 0)) + " tests, " +
@@ -364,6 +572,7 @@ int run_report(const Context &ctx) {
             if (f.value("problem", "") == k.problem->name)
                 fails += "<li>" + esc(f.value("test", "") + ": " + f.value("detail", "")) + "</li>\n";
         if (!fails.empty()) h += "<ul class=\"failures\">\n" + fails + "</ul>\n";
+        h += statements[ki].html;
         h += limit_section(k);
         h += "<div class=\"top\"><div>\n<h3>Submissions</h3>\n<ul>\n";
         for (auto &s : r["submissions"].items())
@@ -376,7 +585,21 @@ int run_report(const Context &ctx) {
     std::string page = out + "/report.html";
     write_output(out, page, [&] { write_atomic(page, h); });
     std::printf("%s\n", page.c_str());
-    write_json(ctx.opt.json, {{"command", "report"}, {"page", page}});
+    std::fflush(stdout);
+    json differences = json::array();
+    for (size_t ki = 0; ki < kept.size(); ++ki)
+        for (auto &d : statements[ki].differences) differences.push_back({{"problem", kept[ki].problem->name}, {"difference", d}});
+    if (ctx.opt.open) {
+        std::string why = open_page(fs::absolute(page).string());
+        if (!why.empty()) warnings.push_back(why + ": the page is " + page);
+    }
+    for (auto w : warnings) {  // one line each, whatever a statement holds
+        for (char &c : w)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+        std::fprintf(stderr, "problemset: warning: %s\n", shorten(w, 300).c_str());
+    }
+    write_json(ctx.opt.json, {{"command", "report"}, {"page", page}, {"limit_differences", differences},
+                              {"warnings", warnings}});
     return 0;
 }
 

@@ -112,7 +112,8 @@ _problemset() {
         [[ $first == merge ]] && options="--help --json"
         ;;
     run) options="$common --out --show" ;;
-    report | timelimit) options="$common --out" ;;
+    report) options="$common --out --open" ;;
+    timelimit) options="$common --out" ;;
     new) options="--help --source" ;;
     *) return ;;
     esac

@@ -94,6 +94,8 @@ nlohmann::json verify_json(const VerifyReport &r) {
         for (auto &t : row.results)
             results.push_back({{"program", t.program}, {"test", t.test}, {"verdict", t.verdict}, {"cpu_seconds", t.cpu},
                                {"wall_seconds", t.wall}, {"ending", t.ending}, {"output_bytes", t.output}});
+        nlohmann::json limits = nlohmann::json::array();
+        for (auto &l : row.limits) limits.push_back({{"limit", l.name}, {"lower", l.low}, {"upper", l.high}});
         nlohmann::json unreached = nlohmann::json::array();
         for (auto &u : row.unreached)
             unreached.push_back({{"limit", u.name}, {"end", u.end}, {"bound", u.bound}, {"nearest", u.seen}});
@@ -106,6 +108,7 @@ nlohmann::json verify_json(const VerifyReport &r) {
                                  {"time_limit", row.time_limit},
                                  {"slowest", slow},
                                  {"submissions", row.submissions},
+                                 {"bounds", limits},
                                  {"unreached_bounds", unreached},
                                  {"unreachable_explained", row.unreached_why},
                                  {"warnings", row.warnings},

@@ -26,6 +26,13 @@ struct Unreached {
     long long bound = 0, seen = 0;  // the end, and the nearest value a test held
 };
 
+// A limit that the validator checks, summed over the tests: the least lower end and the greatest
+// upper end it used.
+struct CheckedLimit {
+    std::string name;
+    long long low = 0, high = 0;
+};
+
 // One program's run on one test, as verify judged it.
 struct TestResult {
     std::string program, test;  // "sum_solve", "secret/random"
@@ -42,6 +49,7 @@ struct Row {
     std::vector<Slowest> slowest;  // one per accepted solution
     int time_limit = 0;
     std::map<std::string, std::string> submissions;  // submission -> what rejected it, or its fault
+    std::vector<CheckedLimit> limits;  // every limit the validator reported
     std::vector<Unreached> unreached;
     std::vector<std::string> unreached_why;  // what the plan says of limits no test can reach
     std::vector<std::string> warnings;       // what holds now but would not on a faster machine

@@ -512,6 +512,7 @@ void Verifier::check_time_limit(const Problem &p) {
 void Verifier::check_bounds(const Problem &p) {
     std::map<std::string, Bound> sums = sum_bounds(bounds_[p.name]);
     for (auto &kv : sums) {
+        row_->limits.push_back({kv.first, kv.second.low, kv.second.high});
         bool lower_ok = kv.second.hit_low, upper_ok = kv.second.hit_high;
         for (auto &u : p.unreached) {
             if (u.first == kv.first + " lower") lower_ok = true;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <filesystem>
 #include <unistd.h>
 
@@ -32,12 +33,14 @@ std::string esc(const std::string &s) {
     return o;
 }
 
-// A verified copy of the fixture set whose plan explains a bound with `hostile`.
+// A verified copy of the fixture set whose plan explains a bound with `hostile`, and whose
+// statement is `statement` when one is given.
 struct Verified : TempDir {
     std::string set = *this / "set", out = *this / "out";
     Result verify;
-    Verified() {
+    explicit Verified(const std::string &statement = "") {
         fs::copy(FIXTURE_DIR, set, fs::copy_options::recursive);
+        if (!statement.empty()) write_file(set + "/sum/statement/problem.en.tex", statement);
         std::string plan = read_file(set + "/sum/plan.yaml");
         write_file(set + "/sum/plan.yaml", plan + "unreachable:\n  - {limit: pair count, end: lower, why: " +
                                                json(hostile).dump() + "}\n");
@@ -106,6 +109,144 @@ TEST(Report, PageHoldsWhatVerifyAndMutantsKept) {
             row_html += "<td class=\"n\">" + std::to_string(s[n].get<int>()) + "</td>";
         EXPECT_NE(page.find(row_html), std::string::npos) << row_html;
     }
+}
+
+// The build's problemset with PATH (and BROWSER) set as given: a machine without pandoc, say.
+Result with_env(const std::vector<std::string> &env, const std::vector<std::string> &args) {
+    RunOptions o;
+    o.args = {"-u", "BROWSER"};
+    o.args.insert(o.args.end(), env.begin(), env.end());
+    o.args.push_back(tool("problemset"));
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.timeout = 300;
+    return run("/usr/bin/env", "", o);
+}
+
+bool have_pandoc() { return access("/usr/bin/pandoc", X_OK) == 0 || access("/usr/local/bin/pandoc", X_OK) == 0; }
+
+// The part of the page from a problem's statement to its samples' end.
+std::string statement_of(const std::string &page) {
+    size_t from = page.find("<div class=\"statement\">"), to = page.find("<p class=\"limit\">");
+    return from == std::string::npos || to == std::string::npos ? "" : page.substr(from, to - from);
+}
+
+// The statement as contestants read it, its math as MathML, and the sample beside it with its answer.
+TEST(Report, ShowsTheStatementWithItsSamples) {
+    if (!have_pandoc()) GTEST_SKIP() << "no pandoc";
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    Result r = v.command("report");
+    ASSERT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.err, "");
+    std::string st = statement_of(read_file(v.out + "/report.html"));
+    EXPECT_NE(st.find("<p>Add up each pair of numbers.</p>"), std::string::npos) << st;
+    EXPECT_NE(st.find("<h4 class=\"unnumbered\">Input</h4>"), std::string::npos) << st;
+    EXPECT_NE(st.find("<math display=\"inline\"><semantics><mrow><mn>1</mn><mo>≤</mo><mi>n</mi>"), std::string::npos) << st;
+    EXPECT_NE(st.find("<pre>" + read_file(v.set + "/sum/tests/one-line.in") + "</pre>"), std::string::npos) << st;
+    EXPECT_NE(st.find("<pre>" + read_file(v.out + "/sum/data/sample/one-line.ans") + "</pre>"), std::string::npos) << st;
+    EXPECT_EQ(st.find("class=\"warn\""), std::string::npos) << st;  // its limits are the validator's
+    // Only the problems asked for.
+    Result some = v.command("report", {"--problems", "sum"});
+    EXPECT_EQ(some.status, 0) << some;
+}
+
+// A statement whose limits are not its validator's: a warning per limit on the page and on
+// stderr, in --json, and the page is made as ever (status 0).
+TEST(Report, WarnsWhereTheStatementStatesAnotherLimit) {
+    std::string statement = read_file(std::string(FIXTURE_DIR) + "/sum/statement/problem.en.tex");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"500$", "1000$"}, {"-10 \\le a, b \\le 10", "-10 \\le a, b \\le 20"}}) {
+        ASSERT_NE(statement.find(from), std::string::npos) << from;
+        statement.replace(statement.find(from), from.size(), to);
+    }
+    Verified v(statement);
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    Result r = v.command("report", {"--json", v / "report.json"});
+    ASSERT_EQ(r.status, 0) << r;
+    const std::vector<std::string> differences = {
+        "the statement states $1 \\le n \\le 1000$ where the validator checks pair count from 1 to 500",
+        "the statement states $-10 \\le a, b \\le 20$ where the validator checks a from -10 to 10",
+        "the statement states $-10 \\le a, b \\le 20$ where the validator checks b from -10 to 10"};
+    std::string page = read_file(v.out + "/report.html"), err;
+    for (auto &d : differences) {
+        EXPECT_NE(page.find("<p class=\"warn\">Limit: " + d + ".</p>"), std::string::npos) << d;
+        err += "problemset: warning: sum: " + d + "\n";
+    }
+    EXPECT_EQ(r.err, err);
+    json j = json::parse(read_file(v / "report.json"));
+    ASSERT_EQ(j["limit_differences"].size(), differences.size()) << j;
+    EXPECT_EQ(j["limit_differences"][0], (json{{"problem", "sum"}, {"difference", differences[0]}}));
+}
+
+// Hostile statements in the package: the page holds nothing of theirs that runs, links, frames
+// or reads a file, and one that pandoc cannot finish is a one-line note and one warning.
+TEST(Report, HostileStatements) {
+    if (!have_pandoc()) GTEST_SKIP() << "no pandoc";
+    struct Case {
+        const char *name, *latex, *note;  // note: the page's line where it is not shown, else ""
+    };
+    const Case cases[] = {
+        {"a file outside", "Read \\input{/etc/passwd} this.\n\\verbatiminput{/etc/passwd}", ""},
+        {"raw html", "<script>alert(1)</script>\n\\begin{html}<script>alert(2)</script><iframe src=x>\\end{html}\n"
+                     "\\href{javascript:alert(3)}{here} \\url{http://example.com} \\includegraphics{http://example.com/x.png}", ""},
+        {"a macro that never ends", "\\def\\a{x\\a}\\a", "The statement is not shown: pandoc ran past its 2 s."},
+    };
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    std::string fixture = read_file(v.set + "/sum/statement/problem.en.tex");
+    for (auto &c : cases) {
+        write_file(v.out + "/sum/problem_statement/problem.en.tex", std::string(c.latex) + "\n" + fixture);
+        Result r = v.command("report", {"--timeout", *c.note ? "2" : "60"});
+        ASSERT_EQ(r.status, 0) << c.name << r;
+        std::string page = read_file(v.out + "/report.html"), st = statement_of(page);
+        ASSERT_FALSE(st.empty()) << c.name;
+        for (const char *bad : {"root:", "<script", "<iframe", "<a ", "<img"})
+            EXPECT_EQ(st.find(bad), std::string::npos) << c.name << ": " << bad << " in " << st;
+        // Text holds no raw <, so an attribute that fetches or runs is in a tag the page keeps.
+        EXPECT_FALSE(std::regex_search(st, std::regex(R"(<[^>]*\s(src|href|on[a-z]+)\s*=)"))) << c.name << st;
+        EXPECT_EQ(count(page, "<script"), 0u) << c.name;
+        if (*c.note) {
+            EXPECT_NE(st.find("<p class=\"note\">" + std::string(c.note) + "</p>"), std::string::npos) << c.name << st;
+            EXPECT_EQ(r.err, "problemset: warning: sum: the statement is not shown: pandoc ran past its 2 s\n");
+            EXPECT_NE(st.find("<pre>"), std::string::npos) << "the samples are shown still";
+        } else {
+            EXPECT_NE(st.find("Add up each pair of numbers."), std::string::npos) << c.name;
+            EXPECT_EQ(r.err, "") << c.name;
+        }
+    }
+}
+
+// Without pandoc on PATH: one note per statement, one warning, the rest of the page as ever.
+TEST(Report, WithoutPandoc) {
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    fs::create_directories(v / "empty");
+    Result r = with_env({"PATH=" + v / "empty"}, {"report", "--source", v.set, "--out", v.out});
+    ASSERT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.err, "problemset: warning: pandoc is not on PATH: the page shows no statement (apt-get install pandoc)\n");
+    std::string page = read_file(v.out + "/report.html");
+    EXPECT_EQ(count(page, "<p class=\"note\">The statement is not shown: pandoc is not on PATH.</p>"), 1u);
+    EXPECT_NE(statement_of(page).find("<pre>" + read_file(v.set + "/sum/tests/one-line.in") + "</pre>"), std::string::npos);
+    EXPECT_NE(page.find("<table class=\"grid\">"), std::string::npos);
+}
+
+// --open starts the first browser of $BROWSER that is there, with the page where %s stands,
+// and says so when none is known.
+TEST(Report, OpensThePageInTheBrowserNamed) {
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    std::string browser = v / "browser", seen = v / "seen";
+    write_file(browser, "#!/bin/sh\necho \"$@\" > " + seen + ".new && mv " + seen + ".new " + seen + "\n");
+    fs::permissions(browser, fs::perms::owner_all);
+    std::string path = "PATH=" + v.path + ":/usr/bin:/bin";
+    Result r = with_env({path, "BROWSER=no-such-browser:browser --new-window %s"}, {"report", "--open", "--source", v.set, "--out", v.out});
+    ASSERT_EQ(r.status, 0) << r;
+    for (int i = 0; i < 200 && !fs::exists(seen); ++i) usleep(50000);  // it runs on its own
+    EXPECT_EQ(read_file(seen), "--new-window " + fs::absolute(v.out + "/report.html").string() + "\n");
+    fs::create_directories(v / "empty");
+    Result none = with_env({"PATH=" + v / "empty"}, {"report", "--open", "--source", v.set, "--out", v.out});
+    ASSERT_EQ(none.status, 0) << none;
+    EXPECT_NE(none.err.find("problemset: warning: no browser known (set BROWSER, or install xdg-open): the page is " + v.out +
+                            "/report.html\n"), std::string::npos) << none.err;
 }
 
 // Each refusal: one line, status 2, and nothing of the user's replaced.
@@ -198,7 +339,7 @@ std::string chromium() {
 Result draw(const std::string &browser, const std::string &page, const std::string &png, const std::string &profile) {
     RunOptions o;
     o.args = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-              "--disable-sync", "--user-data-dir=" + profile, "--window-size=1000,1400", "--screenshot=" + png, "--dump-dom",
+              "--disable-sync", "--enable-logging=stderr", "--v=0", "--user-data-dir=" + profile, "--window-size=1000,1400", "--screenshot=" + png, "--dump-dom",
               "file://" + page};
     if (geteuid() == 0) o.args.insert(o.args.begin(), "--no-sandbox");
     o.timeout = 120;
@@ -213,8 +354,13 @@ TEST(Browser, DrawsEveryProblemsGridAndChart) {
     ASSERT_EQ(v.command("report").status, 0);
     Result r = draw(browser, v.out + "/report.html", v / "page.png", v / "profile-page");
     ASSERT_EQ(r.status, 0) << r;
-    for (const char *part : {"<section class=\"problem\" id=\"sum\">", "<table class=\"grid\">", "<svg class=\"chart\"", "<polyline"})
+    for (const char *part : {"<section class=\"problem\" id=\"sum\">", "<table class=\"grid\">", "<svg class=\"chart\"", "<polyline",
+                             "<div class=\"statement\">", "<table class=\"sample\">"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    if (have_pandoc()) {
+        EXPECT_NE(r.out.find("<math"), std::string::npos);
+    }
+    EXPECT_EQ(r.err.find("CONSOLE"), std::string::npos) << r.err;  // no error, no message from the page
     write_file(v / "blank.html", "<!DOCTYPE html><html><body></body></html>\n");
     Result b = draw(browser, v / "blank.html", v / "blank.png", v / "profile-blank");
     ASSERT_EQ(b.status, 0) << b;
