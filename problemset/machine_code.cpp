@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -52,43 +53,6 @@ std::string what_is(const std::vector<std::string> &lines, const std::string &na
     return "data object " + demangled(name);
 }
 
-std::mutex originals_mu;
-std::map<std::string, std::string> originals;  // compiler, flags, name and source -> listing
-
-}  // namespace
-
-CodeBuild tools_build(const std::string &headers, double timeout) {
-    CodeBuild b;
-    b.compiler = PROBLEMSET_CXX;
-    // As mutants are built: warnings off change no code, and the same headers.
-    b.flags = tokens_of(PROBLEMSET_CXX_FLAGS);
-    for (const std::string &a : {std::string("-w"), std::string("-I"), headers}) b.flags.push_back(a);
-    b.timeout = timeout;
-    return b;
-}
-
-std::string assembly_of(const CodeBuild &build, const std::string &dir, const std::string &name,
-                        const std::string &source, std::string *why) {
-    bool made = !fs::exists(dir);
-    make_dirs(dir);
-    write_atomic(dir + "/" + name + ".cpp", source);
-    RunRequest r;
-    r.path = build.compiler;
-    r.args = build.flags;
-    for (const std::string &a : {std::string("-S"), std::string("-o"), name + ".s", name + ".cpp"}) r.args.push_back(a);
-    r.cwd = dir;
-    r.timeout = build.timeout;
-    RunResult c = run_process(r);
-    std::string listing;
-    if (c.status == 0 && fs::is_regular_file(dir + "/" + name + ".s")) listing = read_file(dir + "/" + name + ".s");
-    else if (why) *why = c.ending() + (c.err.empty() ? "" : ": " + shorten(first_line(c.err), 200));
-    std::error_code ec;
-    fs::remove(dir + "/" + name + ".cpp", ec);
-    fs::remove(dir + "/" + name + ".s", ec);
-    if (made) fs::remove(dir, ec);
-    return listing;
-}
-
 std::string normalised(const std::string &assembly) {
     std::map<std::string, size_t> labels;
     std::string out;
@@ -125,6 +89,43 @@ std::string normalised(const std::string &assembly) {
         out += '\n';
     }
     return out;
+}
+
+std::mutex originals_mu;
+std::map<std::string, std::string> originals;  // compiler, flags, name and source -> listing
+
+}  // namespace
+
+CodeBuild tools_build(const std::string &headers, double timeout) {
+    CodeBuild b;
+    b.compiler = PROBLEMSET_CXX;
+    // As mutants are built: warnings off change no code, and the same headers.
+    b.flags = tokens_of(PROBLEMSET_CXX_FLAGS);
+    for (const std::string &a : {std::string("-w"), std::string("-I"), headers}) b.flags.push_back(a);
+    b.timeout = timeout;
+    return b;
+}
+
+std::string assembly_of(const CodeBuild &build, const std::string &dir, const std::string &name,
+                        const std::string &source, std::string *why) {
+    bool made = !fs::exists(dir);
+    make_dirs(dir);
+    write_atomic(dir + "/" + name + ".cpp", source);
+    RunRequest r;
+    r.path = build.compiler;
+    r.args = build.flags;
+    for (const std::string &a : {std::string("-S"), std::string("-o"), name + ".s", name + ".cpp"}) r.args.push_back(a);
+    r.cwd = dir;
+    r.timeout = build.timeout;
+    RunResult c = run_process(r);
+    std::string listing;
+    if (c.status == 0 && fs::is_regular_file(dir + "/" + name + ".s")) listing = read_file(dir + "/" + name + ".s");
+    else if (why) *why = c.ending() + (c.err.empty() ? "" : ": " + shorten(first_line(c.err), 200));
+    std::error_code ec;
+    fs::remove(dir + "/" + name + ".cpp", ec);
+    fs::remove(dir + "/" + name + ".s", ec);
+    if (made) fs::remove(dir, ec);
+    return listing;
 }
 
 CodeComparison compare_listings(const std::string &original, const std::string &mutant) {

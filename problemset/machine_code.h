@@ -26,17 +26,15 @@ CodeBuild tools_build(const std::string &headers, double timeout);
 std::string assembly_of(const CodeBuild &build, const std::string &dir, const std::string &name,
                         const std::string &source, std::string *why = nullptr);
 
-// The listing with its local labels renamed by first appearance and blank lines and trailing
-// blanks dropped; nothing else changes.
-std::string normalised(const std::string &assembly);
-
 struct CodeComparison {
     bool same = false;
     // Same: "same machine code in its 3 functions and 2 data objects"; else where they first
-    // differ ("differs in main") or why nothing was compared.
+    // differ ("differs in function main") or why nothing was compared.
     std::string how;
 };
 
+// Two listings, each with its local labels renamed by first appearance and its blank lines and
+// trailing blanks dropped; nothing else is set aside.
 CodeComparison compare_listings(const std::string &original, const std::string &mutant);
 
 // Both sources compiled in `dir` and compared; the original's listing is compiled once per text.
