@@ -4,7 +4,8 @@
 // it. A survivor is decided where the plan allows: equivalent when the plan's domain tests
 // enumerate every input (it passed them), live when random inputs from the stress plan tell it
 // from the original, else unresolved.
-// A mutant whose program is byte for byte the original's is equivalent without a run.
+// A mutant whose program is byte for byte the original's is equivalent without a run, and a
+// survivor left unresolved is equivalent when its machine code is the original's.
 // Results are kept in the output folder's store of runs, each under its mutant's source and
 // build, with what it was judged on: a kill serves again while the case that killed it is
 // unchanged, a survivor while every case and the stress inputs are.
@@ -12,6 +13,7 @@
 #include "output.h"
 #include "mutate.h"
 #include "judging.h"
+#include "machine_code.h"
 #include "package.h"
 #include "stress.h"
 
@@ -54,7 +56,7 @@ const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20
 // then its own time is past the limit too, and a loop costs the limit, not twice it.
 const double overrun = 0.25;
 // Part of every kept result's key: bumped when what decides a mutant's fate changes here.
-const char *const rules = "mutants-1";
+const char *const rules = "mutants-2";
 
 enum class Part { solution, judge, validator };
 enum class Fate { not_compiled, killed, equivalent, unresolved, live, outside };  // outside: another shard's
@@ -102,6 +104,7 @@ struct Target {
     ProblemData *data;
     Part part;
     std::string program, file;  // "crossing_judge", "crossing/crossing_judge.cpp"
+    std::string source;         // the original's text
     std::vector<Mutant> mutants;
     std::vector<int> nth;       // the mutant's number among those of its line, from 1
     const std::vector<Case> *cases;
@@ -416,7 +419,15 @@ Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
             return o;
         }
     }
-    return decide_survivor(t, m, verbose);
+    o = decide_survivor(t, m, verbose);
+    if (o.fate == Fate::unresolved) {
+        // The mutant's text again: its copy was let go once it was built.
+        CodeComparison c = compare_machine_code(tools_build(ctx_.headers, ctx_.opt.timeout), dir + "/code", t.program,
+                                                t.source, make_mutants(t.source)[m].source);
+        if (verbose) std::printf("  machine code: %s\n", c.how.c_str());
+        if (c.same) o = {Fate::equivalent, c.how, "", ""};
+    }
+    return o;
 }
 
 void Analysis::load() {
@@ -537,6 +548,7 @@ void Analysis::enumerate(Target &t) {
     if (!fs::is_regular_file(path)) throw UsageError("no source " + t.file + " in " + ctx_.source);
     std::string source = read_file(path);
     t.mutants = make_mutants(source);
+    t.source = source;
     std::map<int, int> on_line;
     for (auto &m : t.mutants) t.nth.push_back(++on_line[m.line]);
     t.kills.reset(new std::atomic<long>[t.cases->size()]());
