@@ -425,7 +425,11 @@ Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
         CodeComparison c = compare_machine_code(tools_build(ctx_.headers, ctx_.opt.timeout), dir + "/code", t.program,
                                                 t.source, make_mutants(t.source)[m].source);
         if (verbose) std::printf("  machine code: %s\n", c.how.c_str());
-        if (c.same) o = {Fate::equivalent, c.how, "", ""};
+        if (c.same) {
+            o = Outcome();
+            o.fate = Fate::equivalent;
+            o.how = c.how;
+        }
     }
     return o;
 }
