@@ -66,6 +66,18 @@ TEST_P(Table, Run) {
 INSTANTIATE_TEST_SUITE_P(Quota, Table, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
+// Every item taken once fills the table of marks to its last cell; the next case must find
+// them all cleared.
+TEST(Quota, EveryItemMarkedThenCleared) {
+    std::string in = "20000 1\n";
+    for (int n = 19999; n >= 0; --n) in += std::to_string(n) + ' ';
+    in += "\n1 1 19999\n1 1\n0\n1 1 19999\n0\n";
+    Result r = run_tool("quota_check", in);
+    EXPECT_FALSE(sanitizer_report(r)) << r;
+    EXPECT_EQ(r.out, "yes\nno\n") << r;
+    EXPECT_EQ(r.status, 0) << r;
+}
+
 // Many random cases in one run against a model that keeps the taken set per case: items from a
 // small pool collide across cases and categories, the rest spread over the whole table.
 TEST(Quota, RandomCasesMatchModel) {
