@@ -242,6 +242,7 @@ RunRequest probe_request(const Context &ctx, const Problem &p, const ProbePlan &
 }
 
 std::string probe_fault(const ProbePlan &pr, const RunResult &r, const std::string &folder) {
+    if (!r.started) return "could not start: " + shorten(first_line(r.err));
     bool ends = pr.status >= 0 ? r.status == pr.status : r.signal == pr.signal;
     std::string want = pr.status >= 0 ? "status " + std::to_string(pr.status) : "signal " + std::to_string(pr.signal);
     if (!ends || r.timed_out) return "ended with " + r.ending() + ", " + want + " expected";

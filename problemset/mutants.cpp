@@ -204,6 +204,8 @@ private:
     void keep(const Target &t, size_t m);
     void changed_since();
     void check_original(Target &t, size_t i);
+    // A target's scratch: by problem too, since two problems may each hold a program of one name.
+    std::string folder_of(const Target &t) const { return scratch_ + "/" + t.p->name + "/" + t.program; }
     // Compiles `text` as the target's program in `dir`; the program's path, or "" when it fails.
     // `clean`: the compiler ended by itself, so a failure is the source's and may be kept.
     std::string compile(const Target &t, const std::string &dir, const std::string &text, std::string *why,
@@ -236,13 +238,13 @@ std::string Analysis::compile(const Target &t, const std::string &dir, const std
                               bool *clean) {
     make_dirs(dir);
     write_atomic(dir + "/" + t.program + ".cpp", text);
+    // The same compiler and flags as the machine-code comparison, so that both see one build.
+    CodeBuild b = tools_build(ctx_.headers, ctx_.opt.timeout);
     RunRequest r;
-    r.path = PROBLEMSET_CXX;
-    r.args = tokens_of(PROBLEMSET_CXX_FLAGS);
+    r.path = b.compiler;
+    r.args = b.flags;
     // Relative names, so that every build of a source sees the same __FILE__.
-    for (const std::string &a : {std::string("-w"), std::string("-I"), ctx_.headers, std::string("-o")}) r.args.push_back(a);
-    r.args.push_back(t.program);
-    r.args.push_back(t.program + ".cpp");
+    for (const std::string &a : {std::string("-o"), t.program, t.program + ".cpp"}) r.args.push_back(a);
     for (auto &w : tokens_of(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
     r.cwd = dir;
     r.timeout = ctx_.opt.timeout;
@@ -599,7 +601,7 @@ void Analysis::enumerate(Target &t) {
 void Analysis::prepare(Target &t) {
     std::string source = read_file(t.p->dir + "/" + t.program + ".cpp");
     std::string why;
-    t.original_bin = compile(t, scratch_ + "/" + t.program + "/original", source, &why);
+    t.original_bin = compile(t, folder_of(t) + "/original", source, &why);
     if (t.original_bin.empty()) throw UsageError(t.file + " does not compile: " + why);
     t.original_hash = hash_of(read_file(t.original_bin));
 }
@@ -668,7 +670,7 @@ void Analysis::keep(const Target &t, size_t m) {
 // The original on case i, in a folder of the case's own so that the cases run side by side.
 void Analysis::check_original(Target &t, size_t i) {
     const Case &c = (*t.cases)[i];
-    std::string dir = scratch_ + "/" + t.program + "/original-" + std::to_string(i);
+    std::string dir = folder_of(t) + "/original-" + std::to_string(i);
     make_dirs(dir);
     auto begin = std::chrono::steady_clock::now();
     std::string f = fails(t, t.original_bin, dir, c);
@@ -957,7 +959,7 @@ int Analysis::run() {
     parallel_for(fresh.size(), ctx_.opt.jobs, [&](size_t k) {
         Target &t = targets_[fresh[k].first];
         size_t m = fresh[k].second;
-        std::string dir = scratch_ + "/" + t.program + "/" + std::to_string(m + 1);
+        std::string dir = folder_of(t) + "/" + std::to_string(m + 1);
         bool ok = false;
         t.bins[m] = compile(t, dir, t.mutants[m].source, nullptr, &ok);
         clean[k] = ok;
@@ -1040,7 +1042,7 @@ int Analysis::replay(const std::string &id) {
     if (m == t->mutants.size()) throw UsageError(file + " has no mutant " + id.substr(c1 + 1) + " (LINE:N, N from 1)");
     std::printf("%s  [%s]\n", describe(t->file, t->mutants[m]).c_str(), id.c_str());
     std::string why;
-    t->bins[m] = compile(*t, scratch_ + "/" + t->program + "/mutant", t->mutants[m].source, &why);
+    t->bins[m] = compile(*t, folder_of(*t) + "/mutant", t->mutants[m].source, &why);
     if (!t->bins[m].empty()) t->hashes[m] = hash_of(read_file(t->bins[m]));
     else std::printf("  does not compile: %s\n", why.c_str());
     std::fflush(stdout);
