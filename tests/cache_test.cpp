@@ -1,7 +1,7 @@
 // The kept results, in process on small programs: a damaged entry is made again and replaced, a
 // run stopped from outside is never kept, files go back only where they came from, and the
 // store keeps to its bound by dropping the least recently used entries.
-#include "cache.h"
+#include "run/cache.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The judging layer in-process: the order of a package's cases, the kept verdict records, and
 // one program judged on one case, with small shell scripts as the programs.
-#include "judging.h"
+#include "judging/judging.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
 // The proof by machine code, in process: small sources compiled as the mutants are, and their
 // listings compared; and listings written by hand for what the comparison sets aside.
-#include "machine_code.h"
-#include "common.h"
-#include "process.h"
+#include "mutation/machine_code.h"
+#include "util/errors.h"
+#include "util/files.h"
+#include "util/text.h"
+#include "run/process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "mutate.h"
+#include "mutation/mutate.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,10 @@
 // with one line that names the file and the line, every shape at every key of the fixture's
 // files, the keys read right, every plan of the tree read as its file states it, and the saved
 // fuzzing corpus of plans.
-#include "common.h"
-#include "plan.h"
+#include "util/errors.h"
+#include "util/files.h"
+#include "util/text.h"
+#include "set/plan.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // run_process in the test's own process: how a run ends and what it reads, its limits, and
 // that nothing it started outlives it.
-#include "lifetime.h"
-#include "process.h"
+#include "run/lifetime.h"
+#include "run/process.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The statement as the report shows it, in process: the HTML that survives the rebuild, pandoc
 // on hostile LaTeX, and the limits a statement states set against the validator's.
-#include "statement.h"
+#include "report/statement.h"
 
 #include <gtest/gtest.h>
 

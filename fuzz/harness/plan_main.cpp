@@ -5,8 +5,10 @@
 // refusal that is not one clean line, a memory peak past 1 GB. Under AFL one process reads many
 // plans (persistent mode: the copy of the fixture is made once); built without AFL, it reads
 // standard input once. Built only for fuzzing, on the reader's own sources (fuzz/build).
-#include "common.h"
-#include "plan.h"
+#include "util/errors.h"
+#include "util/files.h"
+#include "util/text.h"
+#include "set/plan.h"
 
 #include <cstdio>
 #include <cstdlib>

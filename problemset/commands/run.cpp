@@ -1,0 +1,89 @@
+// `problemset run PROGRAM [TEST...]`: one solution or submission on chosen tests of its problem's
+// package, judged as verify judges it, with its verdict and CPU time per test; `--show` puts its
+// output beside the answer.
+#include "commands/commands.h"
+#include "package/planning.h"
+#include "judging/judging.h"
+#include "run/pool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first lines of the answer and of the output side by side, the first differing line marked.
+void show(const std::string &answer, const std::string &output) {
+    auto a = split_lines(answer), o = split_lines(output);
+    const size_t most = 20, width = 38;
+    std::printf("    %-*s | %s\n", static_cast<int>(width), "answer", "output");
+    for (size_t i = 0; i < std::max(a.size(), o.size()) && i < most; ++i) {
+        std::string l = i < a.size() ? shorten(a[i], width - 3) : "", r = i < o.size() ? shorten(o[i], width - 3) : "";
+        bool same = i < a.size() && i < o.size() && a[i] == o[i];
+        std::printf("  %s %-*s | %s\n", same ? " " : ">", static_cast<int>(width), l.c_str(), r.c_str());
+    }
+    if (std::max(a.size(), o.size()) > most) std::printf("    ... (%zu lines of answer, %zu of output)\n", a.size(), o.size());
+}
+
+}  // namespace
+
+int run_program(const Context &ctx) {
+    const std::string &name = ctx.opt.program;
+    const Problem *p = nullptr;
+    std::string folder;
+    for (auto &pr : ctx.problems) {
+        if (std::find(pr.solutions.begin(), pr.solutions.end(), name) != pr.solutions.end()) folder = "accepted";
+        for (auto &s : pr.submissions)
+            if (std::find(s.second.begin(), s.second.end(), name) != s.second.end()) folder = s.first;
+        if (!folder.empty()) {
+            p = &pr;
+            break;
+        }
+    }
+    if (!p) throw UsageError("no solution or submission " + name + " in the problems of " + ctx.source);
+    if (!fs::is_directory(ctx.package(*p) + "/data/secret") && build_packages(ctx, {p}, nullptr) != 0)
+        throw UsageError("the package of " + p->name + " cannot be built; see problemset build");
+    std::vector<PackageCase> cases;
+    for (auto &c : package_cases(ctx.package(*p)))
+        if (test_matches(c, ctx.opt.tests)) cases.push_back(c);
+    if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.tests));
+
+    double limit = time_limit_of(*p);
+    std::string scratch = aside(ctx.opt.out + "/.run");
+    std::vector<Judged> judged(cases.size());
+    try {
+        // Each test alone, so that a verdict does not wait on the others, and its time is its own.
+        parallel_for(cases.size(), ctx.opt.jobs, [&](size_t i) {
+            std::string dir = scratch + "/" + std::to_string(i);
+            make_dirs(dir);
+            judged[i] = judge(ctx, fresh_runner(dir), *p, cases[i], ctx.request(name), {limit, 2 * limit + 1, 0}, dir);
+        }, ctx.opt.progress, "run");
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        throw;
+    }
+    fs::remove_all(scratch);
+
+    size_t width = 4;
+    for (auto &c : cases) width = std::max(width, c.id.size());
+    size_t accepted = 0;
+    std::printf("%s (%s/%s) on %zu tests of %s, limit %gs\n", name.c_str(), p->name.c_str(), folder.c_str(), cases.size(),
+                ctx.package(*p).c_str(), limit);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Judged &j = judged[i];
+        accepted += j.verdict == Verdict::accepted;
+        std::printf("%-*s  %-14s %7.3fs%s%s\n", static_cast<int>(width), cases[i].id.c_str(), verdict_word(j.verdict), j.cpu,
+                    j.message.empty() ? "" : "  ", shorten(j.message, 160).c_str());
+        if (ctx.opt.show) show(read_file(cases[i].ans), j.run.out);
+        if (j.verdict == Verdict::run_time_error && !j.run.err.empty()) {
+            auto err = split_lines(j.run.err);
+            for (size_t k = err.size() > 5 ? err.size() - 5 : 0; k < err.size(); ++k) std::printf("    stderr: %s\n", shorten(err[k], 160).c_str());
+        }
+    }
+    std::printf("%zu of %zu accepted (times are CPU seconds)\n", accepted, cases.size());
+    std::fflush(stdout);
+    return accepted == cases.size() ? 0 : 1;
+}

@@ -1,0 +1,596 @@
+// `problemset verify`: the packages in the output folder checked against their folders' plans:
+// every test against every solution, the validators, the judge, the submissions' verdicts, the
+// package rules and the time limit. Runs are planned first, made in parallel (or taken from
+// the kept results), then judged in plan order; a judgement may plan further runs.
+#include "commands/commands.h"
+#include "package/planning.h"
+#include "judging/judging.h"
+#include "out/output.h"
+#include "package/package.h"
+#include "report/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The legacy format's multipliers: a limit at least 5 times the slowest accepted run, and a
+// slow submission judged up to twice the limit.
+const double ac_to_time_limit = 5, time_limit_to_tle = 2;
+// A slow submission runs on to 1.5 times its doubled limit, so that one that a judging machine
+// 1.5 times faster than this would see end within the doubled limit is told.
+const double faster_machine = 1.5;
+
+std::string why(const RunResult &r) {
+    return r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err)));
+}
+
+class Verifier {
+public:
+    explicit Verifier(const Context &ctx) : ctx_(ctx) {}
+    int run();
+
+private:
+    using Then = std::function<void(const RunResult &)>;
+
+    // Work for the pool of runners, and what to conclude from it once it is done, in plan order.
+    struct Slot {
+        std::function<void(const Runner &)> work;
+        std::function<void()> then;
+        Row *row;
+        double weight;      // what it is expected to cost: the costly runs start first
+        std::string label;  // "problem program test", for the progress line
+        size_t runs = 0, reused = 0;
+    };
+
+    // `weight` in bytes of input; a slow submission's run weighs as its time limit.
+    void task(double weight, std::function<void(const Runner &)> work, std::function<void()> then,
+              const std::string &label = "") {
+        pending_.push_back({std::move(work), std::move(then), row_, weight, row_->problem + (label.empty() ? "" : " " + label)});
+    }
+    // One run of a tool, and what follows from it.
+    void plan(RunRequest req, Then then, const std::string &produced = "") {
+        std::error_code ec;
+        size_t weight = req.input_file.empty() ? req.input.size() : static_cast<size_t>(fs::file_size(req.input_file, ec));
+        auto result = std::make_shared<RunResult>();
+        task(static_cast<double>(weight), [req, produced, result](const Runner &run) { *result = run(req, produced); },
+             [then, result] { then(*result); }, fs::path(req.path).filename().string());
+    }
+    // `cause` groups failures that one fault explains; `context` shows what to fix.
+    void check(const std::string &test, bool ok, const std::string &detail, const std::string &cause = "",
+               std::vector<std::string> context = {}) {
+        ++row_->checks;
+        if (!ok) {
+            ++row_->failures;
+            report_.failures.push_back({row_->problem, test, detail, cause, std::move(context)});
+        }
+    }
+    // The command that runs `program` on test `t` again, as this command was run.
+    std::string repeat(const std::string &program, const std::string &test) const {
+        std::vector<std::string> w = {"problemset", "run", program};
+        if (!test.empty()) w.push_back(test);
+        w.insert(w.end(), {"--out", ctx_.opt.out});
+        if (!ctx_.opt.tools.empty()) w.insert(w.end(), {"--tools", ctx_.tools});
+        if (!ctx_.opt.source.empty()) w.insert(w.end(), {"--source", ctx_.source});
+        return show_command(w);
+    }
+    std::string scratch(const std::string &what) {
+        std::string d = scratch_ + "/" + std::to_string(++scratches_) + "-" + what;
+        make_dirs(d);
+        return d;
+    }
+    std::string rebuild_command(const Problem &p) const {
+        std::vector<std::string> w = {"problemset", "build", "--out", ctx_.opt.out, "--problems", p.name};
+        if (ctx_.opt.format == Format::current) w.insert(w.end(), {"--format", "2025-09"});
+        return show_command(w);
+    }
+    void run_all();
+    // --programs and --tests: a part of the set is judged.
+    bool judged(const std::string &program) const {
+        auto &ps = ctx_.opt.programs;
+        return ps.empty() || std::find(ps.begin(), ps.end(), program) != ps.end();
+    }
+    bool part() const { return !ctx_.opt.tests.empty(); }
+    void keep_result(const std::string &program, const PackageCase &t, const Judged &j) {
+        row_->results.push_back({program, t.id, verdict_word(j.verdict), j.run.cpu, j.run.wall, j.run.ending(), j.run.out.size()});
+    }
+
+    // One small function per kind of check.
+    bool check_rules(const Problem &p);
+    void check_made(const Problem &p, const std::string &what, const std::string &dir, const std::vector<PackageFile> &want);
+    void check_built(const Problem &p);
+    void check_tests(const Problem &p);
+    void check_outputs(const Problem &p);
+    void check_invalid(const Problem &p, const Planned &planned);
+    void check_probes(const Problem &p);
+    void check_validator_tests(const Problem &p);
+    void check_submissions(const Problem &p);
+    void next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit);
+    void check_time_limit(const Problem &p);
+    void check_bounds(const Problem &p);
+
+    const Context &ctx_;
+    VerifyReport report_;
+    Row *row_ = nullptr;
+    std::vector<Slot> pending_;
+    std::string scratch_;
+    size_t scratches_ = 0;
+    std::string pkg_, work_;
+    std::vector<PackageCase> tests_;                            // of the problem being planned
+    std::map<std::string, std::vector<PackageCase>> tests_of_;  // of every problem
+    std::map<std::string, std::vector<std::string>> bounds_;    // problem -> figure files
+};
+
+// A work queue rather than waves: each task starts as soon as a runner is free, the costliest
+// first, and what follows from it (a submission's next test) joins the queue the moment it is
+// known. What a task concludes is taken under one lock, in the order the tasks end.
+void Verifier::run_all() {
+    auto costlier = [](const Slot &a, const Slot &b) { return a.weight < b.weight; };
+    std::priority_queue<Slot, std::vector<Slot>, decltype(costlier)> queue(costlier);
+    std::mutex mu;
+    std::condition_variable changed;
+    size_t busy = 0, done = 0, total = 0;
+    std::exception_ptr failure;
+    std::map<Row *, size_t> open;  // per problem: its tasks not yet concluded
+    std::vector<std::string> running(std::max(1u, ctx_.opt.jobs));
+    auto start = std::chrono::steady_clock::now();
+    auto last_shown = start - std::chrono::seconds(1);
+    auto take = [&] {  // under the lock
+        for (auto &s : pending_) {
+            ++open[s.row];
+            ++total;
+            queue.push(std::move(s));
+        }
+        pending_.clear();
+    };
+    auto show = [&](bool now) {  // under the lock
+        if (!ctx_.opt.progress) return;
+        auto t = std::chrono::steady_clock::now();
+        if (!now && t - last_shown < std::chrono::milliseconds(100)) return;
+        last_shown = t;
+        std::string what;
+        for (auto &r : running)
+            if (!r.empty()) what = r;
+        std::fprintf(stderr, "\r\033[Kverify %zu/%zu  %.0fs  %s", done, total,
+                     std::chrono::duration<double>(t - start).count(), shorten(what, 60).c_str());
+        std::fflush(stderr);
+    };
+    auto worker = [&](size_t me) {
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            changed.wait(lock, [&] { return failure || !queue.empty() || busy == 0; });
+            if (failure || (queue.empty() && busy == 0)) return;
+            Slot s = queue.top();
+            queue.pop();
+            ++busy;
+            running[me] = s.label;
+            show(false);
+            lock.unlock();
+            try {
+                s.work([this, &s](const RunRequest &req, const std::string &produced) {
+                    CachedRun c = ctx_.run(req, produced);
+                    ++(c.reused ? s.reused : s.runs);
+                    return c.result;
+                });
+                lock.lock();
+                row_ = s.row;
+                row_->runs += s.runs;
+                row_->reused += s.reused;
+                s.then();
+                take();
+                ++done;
+                running[me].clear();
+                if (--open[s.row] == 0 && !ctx_.opt.progress && ctx_.opt.progress_lines)
+                    std::fprintf(stderr, "verify %s: %zu checks, %zu failures, %.1f s\n", s.row->problem.c_str(), s.row->checks,
+                                 s.row->failures, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                show(false);
+            } catch (...) {
+                if (!lock.owns_lock()) lock.lock();
+                if (!failure) failure = std::current_exception();
+            }
+            --busy;
+            changed.notify_all();
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        take();
+    }
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < running.size(); ++t) threads.emplace_back(worker, t);
+    worker(0);
+    for (auto &t : threads) t.join();
+    if (ctx_.opt.progress) std::fprintf(stderr, "\r\033[K");
+    if (failure) std::rethrow_exception(failure);
+}
+
+// The package's own format rules, and the format asked for: a package of the other one is
+// one failure, not a list of every file that differs.
+bool Verifier::check_rules(const Problem &p) {
+    for (auto &fault : check_package_rules(pkg_)) check("package", false, fault.file + " " + fault.what);
+    Format f = package_format(pkg_);
+    check("package", f == ctx_.opt.format, std::string("is a package of the ") + version_text(f) + " format, not " +
+                                               version_text(ctx_.opt.format) + ": " + rebuild_command(p) + " writes it anew");
+    return f == ctx_.opt.format;
+}
+
+// The folder as it stands against what the plan makes of it: the same files, byte for byte.
+void Verifier::check_made(const Problem &p, const std::string &what, const std::string &dir,
+                          const std::vector<PackageFile> &want) {
+    for (auto &d : differences(dir, want)) check(what, false, d + ": " + rebuild_command(p) + " writes it anew");
+}
+
+// Each program was built from the source in the folder, which is the source the package ships:
+// the build keeps a copy of the sources of every program beside it.
+void Verifier::check_built(const Problem &p) {
+    for (auto &program : p.programs()) {
+        std::string kept = ctx_.tools + "/.sources/" + program;
+        std::error_code ec;
+        bool fresh = fs::is_directory(kept, ec);
+        std::string stale;
+        if (fresh)
+            for (auto &e : fs::directory_iterator(kept, ec)) {
+                std::string name = e.path().filename().string();
+                // Where that file of the program stands in the set now.
+                std::vector<std::string> places = {p.dir + "/" + name};
+                for (auto &v : p.submissions) places.push_back(p.dir + "/submissions/" + v.first + "/" + name);
+                places.insert(places.end(), {ctx_.source + "/include/" + name, ctx_.headers + "/" + name});
+                std::string now;
+                for (auto &place : places)
+                    if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
+                if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
+            }
+        std::string build = "cmake --build " + fs::path(ctx_.tools).parent_path().string();
+        if (!fresh) check("tools", false, program + " has no record of the sources it was built from: build it with " + build);
+        else check("tools", stale.empty(), program + " was built from another " + stale + " than the folder's: rebuild it (" + build + ")");
+    }
+}
+
+void Verifier::check_tests(const Problem &p) {
+    double limit = time_limit_of(p);
+    auto rows = std::make_shared<std::vector<std::vector<Judged>>>(tests_.size(), std::vector<Judged>(p.solutions.size()));
+    for (size_t ti = 0; ti < tests_.size(); ++ti) {
+        const PackageCase t = tests_[ti];
+        std::error_code ec;
+        size_t weight = static_cast<size_t>(fs::file_size(t.in, ec));
+        RunRequest v = ctx_.request(p.validator);
+        v.input_file = t.in;
+        std::string figures = scratch("bounds");
+        v.args = {"--constraints_file", figures + "/figures"};
+        plan(v, [this, t, &p, figures](const RunResult &r) {
+            check(t.id, r.status == validator_accepts, p.validator + " ended with " + why(r) + " (42 expected)");
+            if (fs::is_regular_file(figures + "/figures")) bounds_[p.name].push_back(read_file(figures + "/figures"));
+            else check(t.id, false, p.validator + " wrote no figures of the limits it checks");
+        }, figures);
+        // The solutions' runs on one test end in any order: the last to end compares them.
+        size_t chosen = 0;
+        for (auto &sol : p.solutions) chosen += judged(sol);
+        auto left = std::make_shared<size_t>(chosen);
+        for (size_t si = 0; si < p.solutions.size(); ++si) {
+            if (!judged(p.solutions[si])) continue;
+            std::string out = scratch("output");
+            task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
+                (*rows)[ti][si] = judge(ctx_, run, p, t, solution_request(ctx_, p, p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
+            }, [this, &p, t, si, ti, rows, left] {
+                const Judged &j = (*rows)[ti][si];
+                const std::string &tool = p.solutions[si];
+                keep_result(tool, t, j);
+                Slowest &slow = row_->slowest[si];
+                if (j.verdict == Verdict::accepted && j.cpu > slow.cpu) slow = {tool, t.id, j.cpu};  // a failed run is its own fault
+                // The second solution is held to the first's output: one line says where they part.
+                bool compared = si > 0 && p.output_validator.empty() && j.verdict == Verdict::wrong_answer;
+                bool ok = j.verdict == Verdict::accepted || compared;
+                check(t.id, ok, tool + " " + j.message, "solution " + tool, ok ? std::vector<std::string>{} : failure_context(t, j, repeat(tool, t.id)));
+                if (--*left || !judged(p.first())) return;
+                const Judged &j1 = (*rows)[ti][0];
+                // A run that did not end normally is told by its own check: nothing to compare.
+                auto ended = [](const Judged &j) { return j.verdict == Verdict::accepted || j.verdict == Verdict::wrong_answer; };
+                if (!ended(j1)) return;
+                for (size_t other = 1; other < p.solutions.size(); ++other) {
+                    const Judged &jo = (*rows)[ti][other];
+                    const std::string &name = p.solutions[other];
+                    if (!judged(name) || !ended(jo)) continue;
+                    if (p.output_validator.empty()) {
+                        std::string d = first_difference(j1.run.out, jo.run.out, p.first(), name);
+                        check(t.id, d.empty(), name + " differs from " + p.first() + ": " + d, "solution " + name,
+                              d.empty() ? std::vector<std::string>{} : failure_context(t, jo, repeat(name, t.id)));
+                    }
+                    check(t.id, j1.run.ending() == jo.run.ending(),
+                          p.first() + " ended with " + j1.run.ending() + ", " + name + " with " + jo.run.ending());
+                }
+            }, p.solutions[si] + " " + t.id);
+        }
+        if (!p.output_validator.empty()) {
+            // The answer is a contestant output too: the validator must accept it.
+            auto v2 = std::make_shared<Judged>();
+            std::string dir = scratch("feedback");
+            task(weight, [this, &p, t, v2, dir](const Runner &run) { *v2 = validate_output(ctx_, run, p, t.in, t.ans, t.ans, dir); },
+                 [this, &p, t, v2] {
+                     check(t.id, v2->verdict == Verdict::accepted,
+                           p.output_validator + " ended with " + why(v2->run) + " on the .ans (42 expected): " + v2->message);
+                 });
+        }
+        if (!p.judge.program.empty()) {
+            plan(judge_request(ctx_, p, p.judge.program, work_ + "/judge", t.name, t.ans), [this, t, &p](const RunResult &r) {
+                check(t.id, r.status == 0, judge_run_name(p, t.name) + " on the .ans answered '" + shorten(first_line(r.out)) +
+                                               "' with " + r.ending());
+            });
+        }
+    }
+}
+
+// Each contestant output of the working folder gets its stored verdicts from the judge and
+// from the output validator.
+void Verifier::check_outputs(const Problem &p) {
+    if (p.outputs.empty()) return;
+    std::vector<std::string> faults;
+    auto outputs = stored_outputs(work_ + "/outputs", &faults);
+    for (auto &f : faults) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
+    check("outputs", !outputs.empty(), "the working folder holds no contestant outputs");
+    for (auto &o : outputs) {
+        if (!p.judge.program.empty()) {
+            std::string dir = scratch("judge");
+            stage_judge(p, dir, o.test, read_file(o.in), read_file(o.ans));
+            plan(judge_request(ctx_, p, p.judge.program, dir, o.test, o.out), [this, o, &p](const RunResult &r) {
+                std::string fault = judge_fault(o, r, p.judge.program);
+                check(o.id, fault.empty(), fault);
+            });
+        }
+        if (!p.output_validator.empty()) {
+            auto v = std::make_shared<Judged>();
+            std::string dir = scratch("feedback");
+            task(0, [this, &p, o, v, dir](const Runner &run) { *v = validate_output(ctx_, run, p, o.in, o.ans, o.out, dir); },
+                 [this, &p, o, v] {
+                     std::string fault = validator_fault(o, *v, p.output_validator);
+                     check(o.id, fault.empty(), fault);
+                 });
+        }
+    }
+}
+
+void Verifier::check_invalid(const Problem &p, const Planned &planned) {
+    for (size_t i = 0; i < planned.invalid.size(); ++i) {
+        std::string id = "invalid/" + planned.invalid[i].first;
+        std::string has = p.invalid[i].stderr_has;
+        plan(ctx_.request(p.validator, planned.invalid[i].second), [this, id, &p, has](const RunResult &r) {
+            std::string fault = refusal_fault(r, p.validator, has);
+            check(id, fault.empty(), fault);
+        });
+    }
+}
+
+// The validators' own tests that a 2025-09 package holds, as they stand in the package.
+void Verifier::check_validator_tests(const Problem &p) {
+    fs::path data = fs::path(pkg_) / "data";
+    for (auto &name : case_names((data / "invalid_input").string())) {
+        RunRequest v = ctx_.request(p.validator);
+        v.input_file = (data / "invalid_input" / (name + ".in")).string();
+        std::string id = "invalid_input/" + name;
+        plan(v, [this, id, &p](const RunResult &r) {
+            check(id, r.status == validator_rejects, p.validator + " ended with " + r.ending() + " (43 expected)");
+        });
+    }
+    if (p.output_validator.empty()) return;
+    for (std::string group : {"valid_output", "invalid_output"})
+        for (auto &name : case_names((data / group).string())) {
+            std::string stem = (data / group / name).string(), id = group + "/" + name;
+            Verdict want = group == "valid_output" ? Verdict::accepted : Verdict::wrong_answer;
+            auto v = std::make_shared<Judged>();
+            std::string dir = scratch("feedback");
+            task(0, [this, &p, stem, v, dir](const Runner &run) { *v = validate_output(ctx_, run, p, stem + ".in", stem + ".ans", stem + ".out", dir); },
+                 [this, &p, id, want, v] {
+                     check(id, v->verdict == want, p.output_validator + " ended with " + v->run.ending() + " (" +
+                                                       (want == Verdict::accepted ? "42" : "43") + " expected)");
+                 });
+        }
+}
+
+void Verifier::check_probes(const Problem &p) {
+    for (auto &pr : p.probes) {
+        std::string id = "probe/" + pr.tool + "/" + pr.name, dir = scratch("probe");
+        // The folder is produced: a kept result puts back what the tool wrote there.
+        plan(probe_request(ctx_, p, pr, input_of(ctx_, p, pr.source, pr.line), dir), [this, id, pr, dir](const RunResult &r) {
+            std::string fault = probe_fault(pr, r, dir);
+            check(id, fault.empty(), fault);
+        }, dir);
+    }
+}
+
+// Every submission on the tests in order, judged as a judging system would: a rejected one is
+// stopped at its first failing test, whose verdict must be the one its folder names.
+void Verifier::check_submissions(const Problem &p) {
+    double limit = time_limit_of(p);
+    for (auto &folder : p.submissions)
+        for (auto &name : folder.second)
+            if (judged(name)) next_test(p, folder.first, name, 0, limit);
+}
+
+void Verifier::next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit) {
+    std::string id = "submission/" + verdict + "/" + name;
+    if (k == tests_of_[p.name].size()) {
+        // It passed every test; on a part of the tests that is no verdict.
+        row_->submissions[name] = part() ? "passes the chosen tests" : "accepted";
+        check(id, verdict == "accepted" || part(), "passes every test", "", {"repeat: " + repeat(name, "")});
+        return;
+    }
+    const PackageCase t = tests_of_[p.name][k];
+    auto j = std::make_shared<Judged>();
+    auto rejected = [this, id, verdict, name, t, j](const std::string &how) {
+        row_->submissions[name] = how + " on " + t.id;
+        std::string want = verdict == "wrong_answer" ? "wrong answer" : verdict == "time_limit_exceeded" ? "past the limit"
+                           : verdict == "run_time_error" ? "crash" : "accepted";
+        bool ok = how == want;
+        check(id, ok, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected", "",
+              ok ? std::vector<std::string>{} : failure_context(t, *j, repeat(name, t.id)));
+    };
+    std::string out = scratch("output");
+    std::error_code ec;
+    // Well past the limit, as a judging system's second, doubled limit sees it too. A slow
+    // submission is judged at that doubled limit, as the verifier judges it: a run between
+    // the limit and twice it goes on to the next test.
+    // A slow submission's run costs its doubled limit: it goes first, so that no core waits for it at the end.
+    double weight = verdict == "time_limit_exceeded" ? 1e15 * limit : static_cast<double>(fs::file_size(t.in, ec));
+    bool slow = verdict == "time_limit_exceeded";
+    double doubled = limit * time_limit_to_tle, cpu = slow ? faster_machine * doubled : doubled;
+    task(weight, [this, &p, t, name, j, cpu, out](const Runner &run) {
+        // A wall deadline well past the CPU limit: however busy the machine, the CPU limit, not
+        // the clock, ends it, and a run that the clock ended is not kept.
+        *j = judge(ctx_, run, p, t, ctx_.request(name), {cpu, 5 * cpu + 10, 0}, out);
+    }, [this, &p, t, verdict, name, k, limit, doubled, j, rejected] {
+        keep_result(name, t, *j);
+        if (j->verdict != Verdict::time_limit && j->cpu > doubled) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf, "on %s it ends in %.2fs, within %g times twice the limit (%gs): "
+                          "on a machine %g times faster it would end within twice the limit",
+                          t.id.c_str(), j->cpu, faster_machine, doubled, faster_machine);
+            row_->warnings.push_back(name + ": " + buf);
+            return rejected("past the limit");
+        }
+        switch (j->verdict) {
+        case Verdict::time_limit: return rejected("past the limit");
+        case Verdict::judge_error: return rejected("a judge error (" + j->message + ")");
+        default: break;
+        }
+        if (j->cpu > limit && verdict != "time_limit_exceeded") return rejected("between the limit and twice it");
+        if (j->verdict == Verdict::run_time_error) return rejected("crash");
+        if (j->verdict == Verdict::wrong_answer) return rejected("wrong answer");
+        next_test(p, verdict, name, k + 1, limit);
+    }, name + " " + t.id);
+}
+
+void Verifier::check_time_limit(const Problem &p) {
+    row_->time_limit = p.time_limit;
+    double slowest = 0;
+    std::string where;
+    auto find_slowest = [&] {
+        slowest = 0;
+        for (auto &s : row_->slowest)
+            if (s.cpu > slowest) {
+                slowest = s.cpu;
+                where = s.tool + " on " + s.test;
+            }
+    };
+    find_slowest();
+    check("time-limit", p.time_limit > 0, "problem.yaml states no time limit");
+    auto derive = [](double cpu) { return std::max(1, static_cast<int>(std::ceil(cpu * ac_to_time_limit))); };
+    if (p.time_limit > 0 && derive(slowest) > p.time_limit) {
+        // Runs timed while every core ran others take longer than alone: before the limit is
+        // called too small, its slowest run is timed again with nothing beside it, best of three.
+        for (auto &s : row_->slowest) {
+            if (s.cpu * ac_to_time_limit <= p.time_limit) continue;
+            RunRequest again = ctx_.request(s.tool);
+            again.input_file = ctx_.package(p) + "/data/" + s.test + ".in";
+            for (int i = 0; i < 3; ++i) {
+                // Each timing alone is a run of its own in the kept results, so that a later
+                // verify with nothing changed does not time them again.
+                again.env = {"PROBLEMSET_TIMED_ALONE=" + std::to_string(i + 1)};
+                RunResult r = ctx_.run(again).result;
+                if (r.status == 0 && !r.timed_out) s.cpu = std::min(s.cpu, r.cpu);
+            }
+        }
+        find_slowest();
+    }
+    int derived = derive(slowest);
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "the limit %ds is below %g times the slowest accepted run (%s, %.3fs): at least %ds",
+                  p.time_limit, ac_to_time_limit, where.c_str(), slowest, derived);
+    check("time-limit", p.time_limit <= 0 || p.time_limit >= derived, buf);
+}
+
+// The validator's figures summed over the tests: every limit reached at both ends.
+void Verifier::check_bounds(const Problem &p) {
+    std::map<std::string, Bound> sums = sum_bounds(bounds_[p.name]);
+    for (auto &kv : sums) {
+        row_->limits.push_back({kv.first, kv.second.low, kv.second.high});
+        bool lower_ok = kv.second.hit_low, upper_ok = kv.second.hit_high;
+        for (auto &u : p.unreached) {
+            if (u.first == kv.first + " lower") lower_ok = true;
+            if (u.first == kv.first + " upper") upper_ok = true;
+        }
+        if (!lower_ok) row_->unreached.push_back({kv.first, "lower", kv.second.low, kv.second.min});
+        if (!upper_ok) row_->unreached.push_back({kv.first, "upper", kv.second.high, kv.second.max});
+    }
+    for (auto &u : p.unreached) row_->unreached_why.push_back(u.first + ": " + u.second);
+    check("bounds", !sums.empty(), p.validator + " reported no limits at all: nothing shows that the tests reach them");
+    check("bounds", row_->unreached.empty(), std::to_string(row_->unreached.size()) + " ends of limits are reached by no test");
+}
+
+int Verifier::run() {
+    scratch_ = aside(ctx_.opt.out + "/.verify");
+    report_.rows.resize(ctx_.problems.size());
+    try {
+        // What the plans make, to hold each package and work folder against.
+        std::vector<const Problem *> all;
+        for (auto &p : ctx_.problems) all.push_back(&p);
+        std::vector<Planned> planned = plan_packages(ctx_, all, ctx_.opt.format, scratch("plan"));
+        for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
+            const Problem &p = ctx_.problems[pi];
+            row_ = &report_.rows[pi];
+            row_->problem = p.name;
+            row_->slowest.resize(p.solutions.size());
+            pkg_ = ctx_.package(p);
+            work_ = ctx_.work(p);
+            tests_.clear();
+            for (auto &c : package_cases(pkg_))
+                if (test_matches(c, ctx_.opt.tests)) tests_.push_back(c);
+            row_->tests = tests_.size();
+            tests_of_[p.name] = tests_;
+            for (auto &f : planned[pi].failures) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
+            for (auto &m : planned[pi].missing) check("package", false, m);
+            if (check_rules(p)) check_made(p, "package", pkg_, planned[pi].package);
+            check_made(p, "work", work_, planned[pi].work);
+            check_built(p);
+            check_tests(p);
+            check_outputs(p);
+            check_invalid(p, planned[pi]);
+            check_probes(p);
+            check_validator_tests(p);
+            check_submissions(p);
+        }
+        run_all();
+        for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
+            row_ = &report_.rows[pi];
+            std::sort(row_->results.begin(), row_->results.end(), [](const TestResult &a, const TestResult &b) {
+                return a.program != b.program ? a.program < b.program : a.test < b.test;
+            });
+            // Over a part of the tests neither the slowest run nor the limits' ends are known.
+            if (!part() && ctx_.opt.programs.empty()) check_time_limit(ctx_.problems[pi]);
+            if (!part()) check_bounds(ctx_.problems[pi]);
+        }
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+        throw;
+    }
+    fs::remove_all(scratch_);
+    print_verify(report_);
+    nlohmann::json j = verify_json(report_);
+    // Kept in the output folder too, so that later commands read the per-test results.
+    std::string kept = ctx_.opt.out + "/.verify.json";
+    write_output(ctx_.opt.out, kept, [&] { write_atomic(kept, j.dump(1) + "\n"); });
+    write_json(ctx_.opt.json, j);
+    return report_.failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int run_verify(const Context &ctx) {
+    std::vector<const Problem *> missing;
+    for (auto &p : ctx.problems)
+        if (!fs::is_directory(ctx.package(p) + "/data/secret") || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
+    int built = missing.empty() ? 0 : build_packages(ctx, missing, nullptr);
+    int verified = Verifier(ctx).run();
+    return built || verified ? 1 : 0;
+}

@@ -1,0 +1,68 @@
+// What every command works with: its options, the tools, the set's problems as their folders
+// state them, and the runs of the tools, kept from one command to the next.
+#pragma once
+
+#include "run/cache.h"
+#include "run/process.h"
+#include "set/plan.h"
+#include "util/errors.h"
+#include "util/files.h"
+#include "util/text.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef PROBLEMSET_INCLUDE_DIR
+#define PROBLEMSET_INCLUDE_DIR "include"
+#endif
+
+enum class Format { legacy, current };  // the package format's legacy and 2025-09 versions
+
+struct Options {
+    std::string command;
+    std::string out = "problemset-out";
+    std::string tools;   // --tools as given: folder of the tools
+    std::string source;  // --source as given: the tree whose problems.yaml lists the problems
+    std::vector<std::string> problems;  // all when empty
+    std::string json;
+    unsigned jobs = 1;
+    double seconds = 10;
+    uint64_t seed = 0;
+    bool seed_given = false;
+    long rounds = -1;  // stress: stop after this many rounds instead of at the time limit
+    double timeout = 120;
+    Format format = Format::legacy;
+    bool fresh = false;    // ignore kept results
+    bool keep = false;     // mutants: keep the scratch folder
+    std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
+    unsigned shard_at = 0, shard_of = 0;  // mutants: run share K of N (--shard K/N); all when 0
+    std::string changed_since;  // mutants: every source changed since this git revision whole
+    std::vector<std::string> merge;  // mutants merge: the JSON files of the shards
+    std::string program;   // run: the solution or submission
+    std::vector<std::string> tests;  // run, verify, mutants: names or shell patterns of the tests; all when empty
+    std::vector<std::string> programs;  // verify, mutants: the solutions and submissions to judge; all when empty
+    bool show = false;     // run: the output beside the answer
+    bool open = false;     // report: open the page in a browser
+    std::string name;      // new: the problem folder to write
+    bool progress = false; // a live progress line on standard error (a terminal)
+    bool progress_lines = true;  // else a line per problem as it ends
+};
+
+struct Context {
+    Options opt;
+    std::string tools;   // absolute folder of the tools
+    std::string source;  // absolute source tree
+    std::string headers = PROBLEMSET_INCLUDE_DIR;  // the shared headers: the build's tree's, or the installed ones
+    std::vector<Problem> problems;
+    std::shared_ptr<RunCache> cache;  // kept results under the output folder
+
+    std::string tool(const std::string &name) const { return tools + "/" + name; }
+    RunRequest request(const std::string &program, const std::string &input = "",
+                       const std::vector<std::string> &args = {}) const;
+    CachedRun run(const RunRequest &req, const std::string &produced = "") const { return cache->run(req, produced); }
+    std::string work(const Problem &p) const { return opt.out + "/.work/" + p.name; }
+    std::string package(const Problem &p) const { return opt.out + "/" + p.name; }
+};
+

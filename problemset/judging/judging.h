@@ -1,0 +1,134 @@
+// The one place that knows how a package is judged: its cases in the order judging systems take
+// them, the contestant outputs kept with the verdicts they must get, the judge's data files, and
+// one program judged on one case. build, verify, stress, mutants and the tests all ask it, so a
+// rule changes here and nowhere else.
+#pragma once
+
+#include "core/context.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The exit statuses by which validators answer: the input or output is accepted, or rejected.
+constexpr int validator_accepts = 42, validator_rejects = 43;
+
+enum class Verdict { accepted, wrong_answer, time_limit, run_time_error, judge_error };
+// "accepted", "wrong answer", "time limit", "run-time error", "judge error".
+const char *verdict_word(Verdict v);
+
+// A test of a package as a judging system finds it.
+struct PackageCase {
+    std::string id;           // "secret/name"
+    std::string group, name;  // "secret", "name"
+    std::string in, ans;      // paths
+};
+
+// The names of the cases of one data folder (NAME for every NAME.in), in the order judging
+// systems run them: by file name, so "a-b.in" comes before "a.in".
+std::vector<std::string> case_names(const std::string &dir);
+// Whether a case is one of `patterns` (its name or group/name, or a shell pattern of either);
+// every case is when there are none.
+bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns);
+// The sample and secret cases of a package, sample first, each group in that order. A case
+// without its .ans is left out (the package rules report it).
+std::vector<PackageCase> package_cases(const std::string &pkg);
+
+// A contestant output kept in the work folder (outputs/<test>-<kind>.in .ans .out .expect),
+// with the verdicts that an independent model says it must get.
+struct StoredOutput {
+    std::string id;            // "outputs/<test>-<kind>"
+    std::string test;          // the test it was made from, for the judge's run name
+    std::string in, ans, out;  // paths
+    std::string verdict;       // the judge's verdict line
+    int judge_status = 0, validator_status = validator_accepts;
+    std::string message;       // the output validator's message where it is not the verdict line
+};
+
+// The .expect record: the judge's verdict line, its exit status, the output validator's status,
+// and (a fourth line, where the validator judges the layout itself) the validator's message.
+std::string expect_text(const std::string &verdict, int judge_status, int validator_status,
+                        const std::string &message = "");
+// Reads a .expect record into `o`; on a fault returns what is wrong.
+std::string read_expect(const std::string &text, StoredOutput &o);
+// Every kept output of a work folder's outputs/, in case order; a broken one goes to `faults`
+// as "outputs/NAME: what is wrong".
+std::vector<StoredOutput> stored_outputs(const std::string &dir, std::vector<std::string> *faults);
+
+// The judge's data files of test `test` under their names in `dir` (the bytes of its input and
+// answer), and the run name by which the judge finds them.
+void stage_judge(const Problem &p, const std::string &dir, const std::string &test, const std::string &input,
+                 const std::string &answer);
+std::string judge_run_name(const Problem &p, const std::string &test);
+
+// Runs a request; verify's runner keeps results, the mutation analysis's runs afresh.
+// `produced` names a folder whose files are part of the result.
+using Runner = std::function<RunResult(const RunRequest &req, const std::string &produced)>;
+Runner kept_runner(const Context &ctx);
+// `tmp`, when given, is the runs' TMPDIR.
+Runner fresh_runner(const std::string &tmp = "");
+
+// The time limit a problem's runs are judged at: its problem.yaml's, else a second.
+double time_limit_of(const Problem &p);
+
+// A solution's run on an input as build and verify make it, so that each serves the other's
+// kept result.
+RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program);
+
+struct Limits {
+    double time = 1;     // CPU seconds: more is a time limit verdict
+    double wall = 0;     // seconds before the run is stopped; 0: twice the time and a second
+    size_t output = 0;   // bytes of output before it is stopped; 0: the run's own cap
+};
+
+struct Judged {
+    Verdict verdict = Verdict::judge_error;
+    double cpu = 0;
+    std::string message;  // why, when not accepted
+    std::string output;   // what the program printed
+    RunResult run;        // the program's run
+};
+
+// The output validator on one output: 42 accepted, 43 wrong answer, anything else a judge error;
+// the message is the first line of its judgemessage.txt. `scratch` is a fresh folder; `program`
+// replaces the validator of the tools folder (a mutant of it).
+Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, const std::string &in,
+                       const std::string &ans, const std::string &out_file, const std::string &scratch,
+                       const std::string &program = "");
+
+// `program` (its path, arguments and the like set; its input is the case's) on case `c`,
+// judged as a judging system judges: past the time limit, a run-time error, then the output
+// against the .ans byte for byte, or through the problem's output validator.
+Judged judge(const Context &ctx, const Runner &run, const Problem &p, const PackageCase &c, RunRequest program,
+             const Limits &l, const std::string &scratch);
+
+// The judge (a program that reads the output on stdin and finds its data files by its run name)
+// on a kept output, in `dir` where its files are staged; "" when it gives the stored verdict.
+RunRequest judge_request(const Context &ctx, const Problem &p, const std::string &program, const std::string &dir,
+                         const std::string &test, const std::string &out_file);
+std::string judge_fault(const StoredOutput &o, const RunResult &r, const std::string &program);
+// The output validator on a kept output: "" when it gives the stored status and message.
+std::string validator_fault(const StoredOutput &o, const Judged &v, const std::string &program);
+
+// A probe of the plan on `input`: its tool (or `program`, a mutant of it) in `folder`, a fresh
+// folder into which the probe's files are written here.
+RunRequest probe_request(const Context &ctx, const Problem &p, const ProbePlan &probe, const std::string &input,
+                         const std::string &folder, const std::string &program = "");
+// "" when the tool came to the end the plan says, and left `folder` as the probe says.
+std::string probe_fault(const ProbePlan &probe, const RunResult &r, const std::string &folder = "");
+// The input validator on an invalid input: "" when it refused it in one line holding `has`.
+std::string refusal_fault(const RunResult &r, const std::string &validator, const std::string &has);
+
+// A limit that the input validator checks, summed over the inputs it read: whether some value
+// met each end, the least and greatest values, and the ends themselves.
+struct Bound {
+    bool hit_low = false, hit_high = false;
+    long long min = 0, max = 0, low = 0, high = 0;
+};
+// The validator's figure files (--constraints_file) summed by the limit's name.
+std::map<std::string, Bound> sum_bounds(const std::vector<std::string> &figures);
+
+// What shows a setter what to fix when `program` fails case `c`: the data file, the first
+// differing line with two lines around it from the answer and from the output, the input's first
+// lines, the tail of standard error, and `repeat`, the command that runs it again.
+std::vector<std::string> failure_context(const PackageCase &c, const Judged &j, const std::string &repeat);

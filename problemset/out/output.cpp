@@ -1,0 +1,259 @@
+#include "out/output.h"
+
+#include "util/errors.h"
+#include "util/files.h"
+#include "util/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <linux/fs.h>
+#include <map>
+#include <mutex>
+#include <pwd.h>
+#include <set>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const record_file = ".problemset";
+const char *const record_head = "problemset output folder 1";
+
+// Name under the output folder -> identity of what problemset wrote there.
+using Record = std::map<std::string, std::string>;
+std::mutex record_mutex;
+
+int json_fd = -1;  // standard output as it was before the text went to standard error
+
+std::string real(const std::string &path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
+    return ec ? fs::absolute(path).lexically_normal().string() : p.string();
+}
+
+bool holds(const std::string &folder, const std::string &path) {
+    return folder == "/" || path == folder || path.rfind(folder + "/", 0) == 0;
+}
+
+std::string join(std::string folder, const std::string &name) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + (folder == "/" ? "" : "/") + name;
+}
+
+// A folder that replaced ours since has another inode, or where the inode was reused, another
+// birth time and generation (0 where the file system keeps none); "" when nothing stands there.
+std::string identity(const std::string &path) {
+    struct statx sx;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) {
+        if (errno == ENOENT) return "";
+        throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
+    }
+    bool born = sx.stx_mask & STATX_BTIME;
+    unsigned generation = 0;
+    int fd = S_ISDIR(sx.stx_mode) || S_ISREG(sx.stx_mode) ? open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        int g = 0;
+        if (ioctl(fd, FS_IOC_GETVERSION, &g) == 0) generation = static_cast<unsigned>(g);
+        close(fd);
+    }
+    char id[96];
+    std::snprintf(id, sizeof id, "%llu %llu %lld.%09u:%u",
+                  static_cast<unsigned long long>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+                  static_cast<unsigned long long>(sx.stx_ino), born ? static_cast<long long>(sx.stx_btime.tv_sec) : 0LL,
+                  born ? sx.stx_btime.tv_nsec : 0u, generation);
+    return id;
+}
+
+bool has_record(const std::string &out) { return file_exists(join(out, record_file)); }
+
+Record read_record(const std::string &out, const std::string &shown) {
+    Record r;
+    std::string path = join(out, record_file);
+    if (!file_exists(path)) return r;
+    bool ok = fs::is_regular_file(fs::symlink_status(path));
+    auto lines = split_lines(ok ? read_file(path) : "");
+    ok = ok && !lines.empty() && lines[0] == record_head;
+    for (size_t i = 1; ok && i < lines.size(); ++i) {
+        size_t a = lines[i].find(' '), b = a == std::string::npos ? a : lines[i].find(' ', a + 1);
+        size_t c = b == std::string::npos ? b : lines[i].find(' ', b + 1);
+        ok = c != std::string::npos && c + 1 < lines[i].size();
+        if (ok) r[lines[i].substr(c + 1)] = lines[i].substr(0, c);
+    }
+    if (!ok) throw UsageError(join(shown, record_file) + " is not a list that problemset wrote; move it away or choose another --out");
+    return r;
+}
+
+void write_record(const std::string &out, const Record &r) {
+    std::string text = std::string(record_head) + "\n";
+    for (auto &e : r) text += e.second + " " + e.first + "\n";
+    write_atomic(join(out, record_file), text);
+}
+
+// Nothing stands at the name, or what problemset wrote there.
+bool ours(const std::string &out, const Record &r, const std::string &name) {
+    std::string id = identity(join(out, name));
+    auto it = r.find(name);
+    return id.empty() || (it != r.end() && it->second == id);
+}
+
+UsageError foreign(const std::string &path, const std::string &name) {
+    std::string what = name == ".work" || name == ".cache"   ? "folder"
+                       : name.rfind(".work/", 0) == 0        ? "work folder"
+                       : fs::path(name).extension() == ".zip" ? "zip"
+                                                              : "package";
+    std::string why = "not a " + what + " that problemset wrote; move it away or choose another --out";
+    // A zip is refused in the words of any other zip that cannot be written.
+    return UsageError(what == "zip" ? "cannot write " + path + ": it is " + why : path + " is " + why);
+}
+
+// `dir` or a folder above it, below the tree, holds problemset's list or CMake's cache.
+bool marked(fs::path dir, const std::string &tree) {
+    for (; holds(tree, dir.string()) && dir.string() != tree; dir = dir.parent_path())
+        if (fs::is_regular_file(dir / record_file) || fs::is_regular_file(dir / "CMakeCache.txt")) return true;
+    return false;
+}
+
+std::vector<std::string> homes() {
+    std::vector<std::string> h;
+    if (const char *env = std::getenv("HOME"); env && *env) h.push_back(real(env));
+    struct passwd pw, *found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && *found->pw_dir)
+        h.push_back(real(found->pw_dir));
+    return h;
+}
+
+const char *kind_of(mode_t m) {
+    if (S_ISDIR(m)) return "a folder";
+    if (S_ISCHR(m) || S_ISBLK(m)) return "a device";
+    if (S_ISFIFO(m)) return "a named pipe";
+    if (S_ISSOCK(m)) return "a socket";
+    return "a special file";
+}
+
+bool is_report(const std::string &path) {
+    static const std::set<std::string> commands = {"build", "verify", "stress", "zip", "mutants"};
+    nlohmann::json j = nlohmann::json::parse(read_file(path), nullptr, false);
+    return j.is_object() && j.contains("command") && j["command"].is_string() &&
+           commands.count(j["command"].get<std::string>());
+}
+
+}  // namespace
+
+void check_output_folder(const std::string &shown, const std::string &out, const std::string &source,
+                         const std::vector<Problem> &problems) {
+    std::string dir = real(out), tree = real(source);
+    if (dir == "/") throw UsageError("output folder " + shown + " is the root folder");
+    for (auto &home : homes())
+        if (dir == home) throw UsageError("output folder " + shown + " is the home folder");
+    // Tools run in folders of their own: every path they get must stand alone.
+    for (fs::path up = dir; up != up.root_path(); up = up.parent_path())
+        if (fs::is_regular_file(up / "problem.yaml"))
+            throw UsageError("output folder " + shown + " is inside the package " + up.string());
+    for (auto &p : problems) {
+        std::string package = real(join(out, p.name));
+        if (holds(package, real(p.dir)) || holds(package, tree))
+            throw UsageError("output folder " + shown + " would replace the problem folder " + p.dir);
+    }
+    if (holds(dir, tree)) throw UsageError("output folder " + shown + " holds the source tree " + source);
+    if (!has_record(dir) && fs::is_directory(join(dir, ".work")) && fs::is_directory(join(dir, ".cache")))
+        throw UsageError("output folder " + shown + " was written by an earlier problemset that did not mark what it "
+                         "wrote; remove it, or choose another --out");
+    std::error_code ec;
+    if (holds(tree, dir) && fs::is_directory(dir) && !fs::is_empty(dir, ec) && !marked(dir, tree))
+        throw UsageError("output folder " + shown + " is a folder of the source tree; choose a new or empty folder, "
+                         "problemset's own or one in a CMake build folder");
+}
+
+void claim_output(const std::string &shown, const std::string &out, const std::vector<std::string> &names) {
+    std::lock_guard<std::mutex> lock(record_mutex);
+    Record r = read_record(out, shown);
+    std::vector<std::string> all = {".work", ".cache"};
+    all.insert(all.end(), names.begin(), names.end());
+    for (auto &name : all)
+        if (!ours(out, r, name)) throw foreign(join(shown, name), name);
+    for (std::string name : {".work", ".cache"}) {
+        std::string path = join(out, name);
+        if (!file_exists(path)) make_dirs(path);
+        r[name] = identity(path);
+    }
+    write_record(out, r);
+}
+
+void write_output(const std::string &out, const std::string &path, const std::function<void()> &write) {
+    std::lock_guard<std::mutex> lock(record_mutex);
+    std::string prefix = join(out, "");
+    if (path.rfind(prefix, 0) != 0) throw std::logic_error(path + " is not in the output folder " + out);
+    std::string name = path.substr(prefix.size());
+    Record r = read_record(out, out);
+    if (!ours(out, r, name)) throw foreign(path, name);  // put there while this command ran
+    write();
+    r[name] = identity(path);
+    write_record(out, r);
+}
+
+void replace_output(const std::string &out, const std::string &fresh, const std::string &final) {
+    try {
+        write_output(out, final, [&] { replace_folder(fresh, final); });
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(fresh, ec);
+        throw;
+    }
+}
+
+std::string json_file(const std::string &json, const std::string &source) {
+    if (json.empty() || json == "-") return json;
+    // Through links to the file they name: the link stays a link.
+    fs::path p = fs::absolute(json);
+    std::error_code ec;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        fs::path to = fs::read_symlink(p, ec);
+        if (hops == 40 || ec) throw UsageError("--json " + json + " is a link that leads nowhere");
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    std::string file = real(p.string()), tree = real(source);
+    fs::path folder = fs::path(file).parent_path();
+    for (fs::path up = folder; up != up.root_path(); up = up.parent_path())
+        if (fs::is_regular_file(up / "problem.yaml"))
+            throw UsageError("--json " + json + " is inside the " + (holds(tree, up.string()) ? "problem folder " : "package ") +
+                             up.string());
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            throw UsageError("--json " + json + " is " + kind_of(st.st_mode) +
+                             ", not a regular file (--json - writes to standard output)");
+        bool source_file = holds(tree, file) && !marked(folder, tree);
+        if (!((st.st_size == 0 && !source_file) || is_report(file)))
+            throw UsageError("--json " + json + " would replace a file that problemset did not write");
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) throw UsageError("cannot write the JSON file " + json);
+    return file;
+}
+
+void json_to_stdout() {
+    std::fflush(stdout);
+    json_fd = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (json_fd < 0 || dup2(2, 1) < 0) throw std::runtime_error(std::string("cannot keep standard output for the JSON: ") + strerror(errno));
+}
+
+void write_json(const std::string &file, const nlohmann::json &j) {
+    if (file.empty()) return;
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (file != "-") return write_atomic(file, text);
+    std::fflush(stdout);
+    int fd = json_fd >= 0 ? json_fd : 1;
+    for (size_t at = 0; at < text.size();) {
+        ssize_t n = write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error(std::string("cannot write the JSON to standard output: ") + strerror(errno));
+        at += static_cast<size_t>(n);
+    }
+}

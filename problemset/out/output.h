@@ -1,0 +1,49 @@
+// Where problemset writes: its output folder and what it puts there, and the file of --json.
+// Nothing that problemset did not write is deleted or replaced.
+//
+// DIR/.problemset lists what problemset put in its output folder DIR (each package, work folder
+// and zip, and the .work and .cache folders) by the device, inode and birth time of what it
+// wrote. A file of such a name that the list lacks, or one that has taken the place of ours
+// since, is refused by name and left as it is. The packages hold nothing but the package.
+#pragma once
+
+#include "set/plan.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Refuses the output folder `out` (absolute; `shown` as the user wrote it) where problemset must
+// not write: the root, the home folder, a package or problem folder or a folder inside one, a
+// folder whose packages would replace a problem folder, the source tree or a folder above it,
+// the output folder of an earlier problemset that did not mark what it wrote, and under the
+// source tree any folder that holds something, unless it is problemset's own (it holds
+// .problemset) or lies in a CMake build folder (it or a folder above it holds CMakeCache.txt).
+void check_output_folder(const std::string &shown, const std::string &out, const std::string &source,
+                         const std::vector<Problem> &problems);
+
+// Makes the existing folder `out` problemset's: refuses the first of .work, .cache and `names`
+// (paths under it) that stands there but is not what problemset wrote, before writing anything;
+// then creates .work and .cache where they are missing and records the folder's list.
+void claim_output(const std::string &shown, const std::string &out, const std::vector<std::string> &names);
+
+// Puts the folder `fresh` at `final` in the output folder `out` and records it, when nothing
+// stands there or what stands there is problemset's; otherwise removes `fresh` and refuses.
+void replace_output(const std::string &out, const std::string &fresh, const std::string &final);
+// The same for a file that `write` puts at `path` in one rename.
+void write_output(const std::string &out, const std::string &path, const std::function<void()> &write);
+
+// The file that --json names, checked before anything runs: "-" (standard output) as it is,
+// otherwise the file a link names, absolute. Refuses a folder, a device or another file that is
+// not a regular file, a path inside a package or problem folder, and a file that stands there
+// unless it is a report problemset wrote, or empty and not in a folder of the source tree.
+std::string json_file(const std::string &json, const std::string &source);
+
+// From here on the command's text goes to standard error, so that standard output holds the
+// JSON alone.
+void json_to_stdout();
+
+// Every command writes its results here: to `file`, "-" for standard output, none when empty.
+void write_json(const std::string &file, const nlohmann::json &j);

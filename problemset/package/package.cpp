@@ -1,0 +1,399 @@
+#include "package/package.h"
+
+#include "judging/judging.h"
+
+#include <yaml-cpp/yaml.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string judge_name(const std::string &pattern, const std::string &test) {
+    std::string s = pattern;
+    for (size_t at; (at = s.find("{name}")) != std::string::npos;) s.replace(at, 6, test);
+    return s;
+}
+
+namespace {
+
+// Headers of the project that a validator's source includes by quotes: they travel with it.
+std::vector<std::string> project_headers(const std::string &source) {
+    std::vector<std::string> h;
+    static const std::regex include(R"re(^\s*#\s*include\s*"([A-Za-z0-9_.-]+)")re");
+    for (auto &line : split_lines(read_file(source))) {
+        std::smatch m;
+        if (std::regex_search(line, m, include)) h.push_back(m[1]);
+    }
+    return h;
+}
+
+std::string problem_yaml(const Problem &p, Format f) {
+    YAML::Emitter e;
+    e << YAML::BeginMap;
+    if (f == Format::current) e << YAML::Key << "problem_format_version" << YAML::Value << "2025-09";
+    e << YAML::Key << "name" << YAML::Value << p.title;
+    e << YAML::Key << "uuid" << YAML::Value << p.uuid;
+    if (!p.credits.empty()) e << YAML::Key << (f == Format::legacy ? "author" : "credits") << YAML::Value << p.credits;
+    if (!p.source.empty()) e << YAML::Key << "source" << YAML::Value << p.source;
+    e << YAML::Key << "license" << YAML::Value << p.license;
+    if (!p.rights_owner.empty()) e << YAML::Key << "rights_owner" << YAML::Value << p.rights_owner;
+    if (f == Format::legacy && !p.output_validator.empty()) e << YAML::Key << "validation" << YAML::Value << "custom";
+    if (f == Format::current && p.time_limit > 0)
+        e << YAML::Key << "limits" << YAML::Value << YAML::BeginMap << YAML::Key << "time_limit" << YAML::Value
+          << p.time_limit << YAML::EndMap;
+    e << YAML::EndMap;
+    return std::string(e.c_str()) + "\n";
+}
+
+bool executable(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
+}  // namespace
+
+const char *version_text(Format f) { return f == Format::legacy ? "legacy" : "2025-09"; }
+
+std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f) {
+    std::vector<std::pair<std::string, std::string>> s;
+    std::string statement = f == Format::legacy ? "problem_statement/" : "statement/";
+    for (auto &st : p.statements) s.push_back({statement + st, p.dir + "/statement/" + st});
+    for (auto &sol : p.solutions) s.push_back({"submissions/accepted/" + sol + ".cpp", p.dir + "/" + sol + ".cpp"});
+    for (auto &sub : p.submissions)
+        for (auto &name : sub.second)
+            s.push_back({"submissions/" + sub.first + "/" + name + ".cpp",
+                         p.dir + "/submissions/" + sub.first + "/" + name + ".cpp"});
+    std::string v = "input_validators/" + p.validator + "/";
+    std::string vsource = p.dir + "/" + p.validator + ".cpp";
+    s.push_back({v + p.validator + ".cpp", vsource});
+    for (auto &h : project_headers(vsource))
+        for (const std::string &dir : {p.dir, ctx.source + "/include", ctx.headers})
+            if (fs::is_regular_file(dir + "/" + h)) {
+                s.push_back({v + h, dir + "/" + h});
+                break;
+            }
+    if (!p.output_validator.empty()) {
+        std::string o = f == Format::legacy ? "output_validators/" + p.output_validator + "/" : "output_validator/";
+        for (auto &file : p.output_validator_files)
+            s.push_back({o + fs::path(file).filename().string(), p.dir + "/" + file});
+    }
+    return s;
+}
+
+std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
+                                       std::vector<std::string> *missing) {
+    std::vector<PackageFile> files;
+    auto put = [&](const std::string &rel, const std::string &data, bool exec = false) { files.push_back({rel, data, exec}); };
+    put("problem.yaml", problem_yaml(p, f));
+    // Judging systems that take the legacy format and do not derive the time limit read it from
+    // here; a 2025-09 package states it in problem.yaml alone.
+    if (p.time_limit > 0 && f == Format::legacy) put(".timelimit", std::to_string(p.time_limit) + "\n");
+    for (auto s : package_sources(ctx, p, f)) {
+        if (!fs::is_regular_file(fs::symlink_status(s.second))) {
+            if (missing) missing->push_back("package lacks " + s.first + ": " + s.second + " is not a file");
+            continue;
+        }
+        put(s.first, read_file(s.second), executable(s.second));
+    }
+    for (auto &m : *c.tests) {
+        std::string stem = "data/" + m.test->group + "/" + m.test->name;
+        put(stem + ".ans", m.first.out);
+        put(stem + ".in", m.input);
+    }
+    if (f == Format::current) {
+        for (auto &inv : c.invalid) put("data/invalid_input/" + inv.first + ".in", inv.second);
+        for (auto &o : *c.outputs) {
+            std::string stem = std::string("data/") + (o.validator_status == validator_accepts ? "valid_output/" : "invalid_output/") + o.name;
+            put(stem + ".ans", o.answer);
+            put(stem + ".out", o.output);
+            put(stem + ".in", o.input);
+        }
+    }
+    return files;
+}
+
+std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &tests, const OutputCases &outputs) {
+    std::vector<PackageFile> files;
+    if (!p.judge.program.empty())
+        for (auto &m : tests)
+            for (auto &f : p.judge.files)
+                files.push_back({"judge/" + judge_name(f.first, m.test->name), f.second == "input" ? m.input : m.first.out});
+    for (auto &c : outputs) {
+        std::string stem = "outputs/" + c.name;
+        files.push_back({stem + ".ans", c.answer});
+        files.push_back({stem + ".out", c.output});
+        files.push_back({stem + ".expect", expect_text(c.verdict, c.judge_status, c.validator_status, c.message)});
+        files.push_back({stem + ".in", c.input});  // last: a case is complete once its input is there
+    }
+    return files;
+}
+
+std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want) {
+    std::vector<std::string> found;
+    std::map<std::string, const PackageFile *> wanted;
+    for (auto &f : want) wanted[f.path] = &f;
+    std::set<std::string> there;
+    std::error_code ec;
+    // Links are not followed: the package rules report each one.
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) there.insert(it->path().lexically_relative(dir).string());
+    for (auto &f : there)
+        if (!wanted.count(f)) found.push_back(f + " is not a file that the plan puts there");
+    for (auto &w : wanted) {
+        if (!there.count(w.first)) {
+            found.push_back(w.first + " is missing");
+            continue;
+        }
+        std::string path = dir + "/" + w.first;
+        std::string d = first_difference(w.second->data, read_file(path), "plan", "package");
+        if (d.empty() && executable(path) != w.second->executable) d = "its mode differs";
+        if (!d.empty()) found.push_back(w.first + " is not what the plan makes (" + d + ")");
+    }
+    return found;
+}
+
+void write_files(const std::string &dir, const std::vector<PackageFile> &files) {
+    for (auto &f : files) {
+        fs::path path = fs::path(dir) / f.path;
+        make_dirs(path.parent_path().string());
+        write_atomic(path.string(), f.data, f.executable);
+    }
+}
+
+Format package_format(const std::string &dir) {
+    try {
+        YAML::Node y = YAML::LoadFile(dir + "/problem.yaml");
+        if (y.IsMap() && y["problem_format_version"] && y["problem_format_version"].IsScalar() &&
+            y["problem_format_version"].as<std::string>() == "2025-09")
+            return Format::current;
+    } catch (const YAML::Exception &) {
+    }
+    return Format::legacy;
+}
+
+std::vector<RuleFault> check_package_rules(const std::string &dir) {
+    std::vector<RuleFault> faults;
+    auto fault = [&](const std::string &file, const std::string &what) { faults.push_back({file, what}); };
+    Format f = package_format(dir);
+    const bool legacy = f == Format::legacy;
+
+    // Names, links, and the files of every folder.
+    static const std::regex name_rule("^[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}$");
+    std::set<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string rel = it->path().lexically_relative(dir).string();  // a link stays itself
+        std::string name = it->path().filename().string();
+        if (it->is_symlink()) fault(rel, "is a link; a package holds no links");
+        else if (it->is_regular_file()) files.insert(rel);
+        if (rel != ".timelimit" && !std::regex_match(name, name_rule)) fault(rel, "breaks the file-name rule");
+    }
+    if (ec) fault(".", "cannot be read: " + ec.message());
+
+    // problem.yaml: the keys of its version.
+    YAML::Node y;
+    try {
+        y = YAML::LoadFile(dir + "/problem.yaml");
+    } catch (const YAML::Exception &e) {
+        fault("problem.yaml", std::string("cannot be read: ") + e.what());
+    }
+    if (y && !y.IsMap()) fault("problem.yaml", "is not a map of keys");
+    if (y && y.IsMap()) {
+        const std::set<std::string> legacy_keys = {"problem_format_version", "type", "name", "uuid", "author", "source",
+                                                   "source_url", "license", "rights_owner", "limits", "validation",
+                                                   "validator_flags", "grading", "keywords"};
+        const std::set<std::string> current_keys = {"problem_format_version", "type", "name", "uuid", "version", "credits",
+                                                    "source", "license", "rights_owner", "embargo_until", "limits",
+                                                    "keywords", "languages", "allow_file_writing", "constants"};
+        for (auto kv : y) {
+            std::string k = kv.first.as<std::string>();
+            if (!(legacy ? legacy_keys : current_keys).count(k))
+                fault("problem.yaml", "unknown key '" + k + "' for the " + version_text(f) + " format");
+        }
+        if (!legacy)
+            for (const char *k : {"problem_format_version", "name", "uuid"})
+                if (!y[k]) fault("problem.yaml", std::string("lacks ") + k + ", which the 2025-09 format requires");
+        static const std::regex uuid_rule("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+        if (y["uuid"] && (!y["uuid"].IsScalar() || !std::regex_match(y["uuid"].as<std::string>(), uuid_rule)))
+            fault("problem.yaml", "uuid is not a UUID");
+        std::string license = y["license"] && y["license"].IsScalar() ? y["license"].as<std::string>() : "unknown";
+        static const std::set<std::string> licenses = {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"};
+        if (!licenses.count(license)) fault("problem.yaml", "license '" + license + "' is not one of the format's");
+        if (license != "unknown" && license != "public domain" && !y["rights_owner"] && !(y["credits"] || y["author"]))
+            fault("problem.yaml", "a license other than unknown or public domain needs rights_owner");
+        if (!legacy && (!y["limits"] || !y["limits"]["time_limit"])) fault("problem.yaml", "lacks limits.time_limit");
+        bool custom = y["validation"] && y["validation"].IsScalar() && y["validation"].as<std::string>().rfind("custom", 0) == 0;
+        bool has_ov = false;
+        for (auto &file : files) has_ov |= file.rfind(legacy ? "output_validators/" : "output_validator/", 0) == 0;
+        if (legacy && custom != has_ov)
+            fault(custom ? "problem.yaml" : "output_validators", custom ? "says validation: custom without output_validators/"
+                                                                         : "has an output validator without validation: custom");
+    }
+    if (legacy && !files.count(".timelimit")) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
+    if (!legacy && files.count(".timelimit"))
+        fault(".timelimit", "is in a 2025-09 package, which states its time limit in problem.yaml alone");
+
+    // The parts each version requires, and the statement folder of the version.
+    std::string statement = legacy ? "problem_statement/" : "statement/";
+    static const std::regex legacy_statement(R"(^problem_statement/problem(\.[a-z]{2,3})?\.(tex|pdf)$)");
+    static const std::regex current_statement(R"(^statement/problem\.[a-z]{2,3}\.(tex|md|pdf)$)");
+    bool has_statement = false, has_accepted = false, has_validator = false;
+    for (auto &file : files) {
+        has_statement |= std::regex_match(file, legacy ? legacy_statement : current_statement);
+        has_accepted |= file.rfind("submissions/accepted/", 0) == 0;
+        has_validator |= file.rfind("input_validators/", 0) == 0;
+        std::string top = file.substr(0, file.find('/'));
+        static const std::set<std::string> legacy_tops = {"problem.yaml", ".timelimit", "problem_statement", "data", "submissions",
+                                                          "input_validators", "output_validators", "attachments", "include", "graders"};
+        static const std::set<std::string> current_tops = {"problem.yaml", ".timelimit", "statement", "data", "submissions",
+                                                           "input_validators", "output_validator", "attachments", "solution",
+                                                           "generators", "include", "static_validator", "input_visualizer",
+                                                           "output_visualizer"};
+        if (!(legacy ? legacy_tops : current_tops).count(top))
+            fault(top, std::string("is not a part of a ") + version_text(f) + " package");
+    }
+    if (!has_statement) fault(statement, "holds no statement of the " + std::string(version_text(f)) + " format");
+    if (!has_accepted) fault("submissions/accepted", "holds no accepted submission");
+    if (!has_validator) fault("input_validators", "holds no input validator");
+
+    // Test data: the groups of the version, and each case with its files.
+    const std::set<std::string> groups = legacy ? std::set<std::string>{"sample", "secret"}
+                                                : std::set<std::string>{"sample", "secret", "invalid_input", "invalid_output", "valid_output"};
+    std::map<std::string, std::set<std::string>> cases;  // data/<group>/.../<stem> -> extensions
+    bool has_secret = false;
+    for (auto &file : files) {
+        if (file.rfind("data/", 0) != 0) continue;
+        std::string rest = file.substr(5);
+        size_t slash = rest.find('/');
+        std::string group = rest.substr(0, slash);
+        if (slash == std::string::npos || !groups.count(group)) {
+            fault("data/" + group, std::string("is not a test data group of the ") + version_text(f) + " format");
+            continue;
+        }
+        has_secret |= group == "secret";
+        fs::path path(file);
+        cases[(path.parent_path() / path.stem()).string()].insert(path.extension().string());
+    }
+    if (!has_secret) fault("data/secret", "holds no test");
+    for (auto &c : cases) {
+        std::string group = c.first.substr(5, c.first.find('/', 5) - 5);
+        auto has = [&](const char *ext) { return c.second.count(ext) > 0; };
+        if (group == "invalid_input") {
+            if (!has(".in")) fault(c.first, "has no .in");
+            if (has(".ans")) fault(c.first + ".ans", "an invalid input has no answer");
+        } else if (group == "valid_output" || group == "invalid_output") {
+            for (const char *ext : {".in", ".ans", ".out"})
+                if (!has(ext)) fault(c.first + ext, "is missing: a validator test holds .in, .ans and .out");
+        } else {
+            if (has(".in") && !has(".ans")) fault(c.first + ".in", "has no .ans beside it");
+            std::error_code size_ec;
+            if (has(".ans") && fs::file_size(dir + "/" + c.first + ".ans", size_ec) == 0 && !size_ec)
+                fault(c.first + ".ans", "is empty: a test on which printing nothing is right rejects no program that prints nothing");
+            if (has(".ans") && !has(".in")) fault(c.first + ".ans", "has no .in beside it");
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// Fixed times and order: the same package gives the same zip bytes on every run.
+const time_t zip_time = 315532800 + 86400;  // 1980-01-02 UTC, the first days a zip can date
+
+[[noreturn]] void zip_fail(const std::string &zip, zip_t *za, const std::string &what) {
+    std::string why = za ? zip_strerror(za) : "";
+    if (za) zip_discard(za);
+    throw UsageError("cannot write " + zip + ": " + what + (why.empty() ? "" : ": " + why));
+}
+
+}  // namespace
+
+void write_zip(const std::string &dir, const std::string &zip) {
+    std::vector<std::string> names;
+    for (auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    std::string tmp = zip + ".tmp-" + std::to_string(getpid());
+    std::remove(tmp.c_str());
+    int err = 0;
+    zip_t *za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        std::string why = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        throw UsageError("cannot write " + zip + ": " + why);
+    }
+    std::deque<std::string> data;  // kept until the archive is closed
+    for (auto &name : names) {
+        std::string path = dir + "/" + name;
+        data.push_back(read_file(path));
+        zip_source_t *src = zip_source_buffer(za, data.back().data(), data.back().size(), 0);
+        if (!src) zip_fail(zip, za, name);
+        zip_int64_t i = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
+            zip_source_free(src);
+            zip_fail(zip, za, name);
+        }
+        zip_uint64_t at = static_cast<zip_uint64_t>(i);
+        zip_uint32_t mode = (executable(path) ? 0100755u : 0100644u) << 16;
+        if (zip_file_set_mtime(za, at, zip_time, 0) < 0 || zip_set_file_compression(za, at, ZIP_CM_DEFLATE, 9) < 0 ||
+            zip_file_set_external_attributes(za, at, 0, ZIP_OPSYS_UNIX, mode) < 0)
+            zip_fail(zip, za, name);
+    }
+    if (zip_close(za) < 0) {
+        std::string why = zip_strerror(za);
+        zip_discard(za);
+        std::remove(tmp.c_str());
+        throw UsageError("cannot write " + zip + ": " + why);
+    }
+    // Read back before it replaces the old one: every file, byte for byte, and nothing else.
+    try {
+        auto back = read_zip(tmp);
+        bool same = back.size() == names.size();
+        for (size_t i = 0; same && i < names.size(); ++i) same = back[i].first == names[i] && back[i].second == data[i];
+        if (!same) throw UsageError("cannot write " + zip + ": reading it back does not give the package");
+    } catch (...) {
+        std::remove(tmp.c_str());
+        throw;
+    }
+    if (std::rename(tmp.c_str(), zip.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw UsageError("cannot write " + zip + ": " + std::strerror(errno));
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> read_zip(const std::string &zip) {
+    int err = 0;
+    zip_t *za = zip_open(zip.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) throw UsageError("cannot read " + zip);
+    std::vector<std::pair<std::string, std::string>> files;
+    zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_file_t *zf = nullptr;
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) < 0 ||
+            !(zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0))) {
+            zip_discard(za);
+            throw UsageError("cannot read " + zip + ": entry " + std::to_string(i));
+        }
+        std::string content(static_cast<size_t>(st.size), '\0');
+        zip_int64_t got = content.empty() ? 0 : zip_fread(zf, content.data(), st.size);
+        zip_fclose(zf);
+        if (got != static_cast<zip_int64_t>(st.size)) {
+            zip_discard(za);
+            throw UsageError("cannot read " + zip + ": " + st.name);
+        }
+        files.push_back({st.name, content});
+    }
+    zip_discard(za);
+    return files;
+}

@@ -1,0 +1,52 @@
+// A problem package in either version of the format: writing it from a problem folder and
+// its tests, checking a package folder against its version's rules, and the zip of it.
+#pragma once
+
+#include "package/planning.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+struct PackageContent {
+    const std::vector<Made> *tests;
+    const OutputCases *outputs;
+    std::vector<std::pair<std::string, std::string>> invalid;  // name, input
+};
+
+// A judge data-file or run name with the test's name put in.
+std::string judge_name(const std::string &pattern, const std::string &test);
+
+// Every file of the package that the plan makes, in the order they are written (a test's answer
+// before its input: a test exists only once both are complete). `missing` receives what could
+// not be read from the problem folder.
+std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
+                                       std::vector<std::string> *missing);
+// What verify needs beyond the package: the judge's data files of every test by run name and
+// the contestant outputs with their verdicts (the .in last).
+std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &tests, const OutputCases &outputs);
+// Where the folder differs from the files it should hold, a line per file: "X is missing", "X is
+// not a file that the plan puts there", "X is not what the plan makes (where it differs)".
+std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want);
+// Writes files under `dir` (which exists and is empty).
+void write_files(const std::string &dir, const std::vector<PackageFile> &files);
+
+// Files copied from the problem folder into its package: package path -> folder path.
+std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f);
+
+// "legacy" or "2025-09".
+const char *version_text(Format f);
+// The format version a package folder states; legacy when its problem.yaml names none.
+Format package_format(const std::string &dir);
+
+// A breach of the package rules of its version: the file it is about and what is wrong.
+struct RuleFault {
+    std::string file, what;
+};
+std::vector<RuleFault> check_package_rules(const std::string &dir);
+
+// The package folder as one zip at `zip` (written aside, read back, then renamed).
+void write_zip(const std::string &dir, const std::string &zip);
+// Every file of a zip: path -> content.
+std::vector<std::pair<std::string, std::string>> read_zip(const std::string &zip);
