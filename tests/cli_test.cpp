@@ -257,6 +257,39 @@ TEST_P(CompletionOptions, AreTheOptionsTheHelpLists) {
 INSTANTIATE_TEST_SUITE_P(Cli, CompletionOptions, testing::Values("", "build", "verify", "stress", "zip", "mutants", "run", "report", "timelimit", "new"),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param.empty() ? std::string("top") : i.param; });
 
+// Every command that writes --json replaces the file it wrote before; in this order each finds
+// what it reads (report and timelimit verify's results, merge the shard's file).
+struct JsonTwice {
+    const char *name;
+    std::vector<std::string> args;  // then --json FILE
+};
+
+const JsonTwice json_twice[] = {
+    {"build", {"build", "--out", "{out}"}},
+    {"verify", {"verify", "--out", "{out}"}},
+    {"stress", {"stress", "--seed", "1", "--rounds", "2"}},
+    {"zip", {"zip", "--out", "{out}"}},
+    {"mutants", {"mutants", "--out", "{out}", "--shard", "1/1"}},
+    {"report", {"report", "--out", "{out}"}},
+    {"timelimit", {"timelimit", "--out", "{out}"}},
+    {"mutants_merge", {"mutants", "merge", "{set}/mutants.json"}},
+};
+
+TEST(JsonFile, EveryCommandReplacesTheFileItWrote) {
+    TempDir set, out;
+    fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+    for (const JsonTwice &row : json_twice) {
+        std::vector<std::string> args = row.args;
+        for (auto &a : args) a = std::regex_replace(std::regex_replace(a, std::regex("\\{out\\}"), out.path), std::regex("\\{set\\}"), set.path);
+        if (args[1] != "merge") args.insert(args.begin() + 1, {"--source", set.path});
+        args.insert(args.end(), {"--json", set / (std::string(row.name) + ".json")});
+        for (int time : {1, 2}) {
+            Result r = problemset_in(args, set.path);
+            EXPECT_EQ(r.status, 0) << row.name << " run " << time << "\n" << r;
+        }
+    }
+}
+
 // problemset installed under a fresh prefix with the fixture problem's programs, and the prefix
 // moved before it runs: nothing of the build is needed where it went.
 struct Installed : TempDir {

@@ -1,6 +1,7 @@
 // The command line read from the list of commands: the help texts, CLI11's refusals in the
 // command's words, and the options' texts read into their values.
 #include "cli/registry.h"
+#include "out/output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -97,6 +98,11 @@ void settle(Options &o, const Texts &t) {
 }  // namespace
 
 Parsed parse(int argc, char **argv) {
+    // A --json file is problemset's own when a command that writes one wrote it.
+    std::vector<std::string> writers;
+    for (const Command &c : commands())
+        if (c.shared || c.needs.reach == Needs::Reach::files) writers.push_back(c.name.substr(0, c.name.find(' ')));
+    json_written_by(writers);
     Parsed parsed;
     Options &o = parsed.opt;
     Texts t;
