@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -256,6 +258,85 @@ TEST_P(CompletionOptions, AreTheOptionsTheHelpLists) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, CompletionOptions, testing::Values("", "build", "verify", "stress", "zip", "mutants", "run", "report", "timelimit", "new"),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param.empty() ? std::string("top") : i.param; });
+
+// The commands as problemset lists them for its man page, one a line; "mutants merge" is two words.
+std::vector<std::vector<std::string>> registry() {
+    Result r = problemset_in({"--commands"});
+    EXPECT_EQ(r.status, 0) << r;
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        commands.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    EXPECT_GE(commands.size(), 10u) << r.out;
+    return commands;
+}
+
+std::string joined(const std::vector<std::string> &words) {
+    std::string all;
+    for (auto &w : words) all += (all.empty() ? "" : " ") + w;
+    return all;
+}
+
+// The commands that the top --help lists, in its order.
+std::vector<std::string> listed_commands() {
+    std::string help = problemset_in({"--help"}).out;
+    std::vector<std::string> names;
+    std::regex command("^  ([a-z]+) ");
+    std::smatch m;
+    std::istringstream lines(help.substr(help.find("\nSubcommands:\n")));
+    std::getline(lines, help);
+    std::getline(lines, help);
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+        if (std::regex_search(line, m, command)) names.push_back(m[1]);
+    return names;
+}
+
+// Every command has a help of its own: its usage, and its own exit statuses, once.
+TEST(Registry, EveryCommandTheTopHelpListsHasAHelpOfItsOwn) {
+    std::vector<std::string> top;
+    for (auto &c : registry()) {
+        if (c.size() == 1) top.push_back(c[0]);
+        std::vector<std::string> args = c;
+        args.push_back("--help");
+        Result r = problemset_in(args);
+        ASSERT_EQ(r.status, 0) << r;
+        EXPECT_EQ(r.out.rfind("usage: problemset " + joined(c) + " ", 0), 0u) << r.out;
+        size_t at = r.out.find("Exit status:\n");
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Exit status:", at + 1), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("`problemset COMMAND --help`"), std::string::npos) << "the top's footer in\n" << r.out;
+    }
+    EXPECT_EQ(listed_commands(), top);
+}
+
+TEST(Registry, TheManPageHasASectionForEveryCommand) {
+    if (!MAN_PAGE) GTEST_SKIP() << "the build found no help2man";
+    std::string page = read_file(std::string(BUILD_DIR) + "/problemset/problemset.1");
+    std::vector<std::string> names = listed_commands();
+    for (auto &c : registry()) names.push_back(joined(c));
+    for (auto &name : names) EXPECT_NE(page.find(".SS \"problemset " + name + " "), std::string::npos) << name;
+}
+
+// The completion offers exactly the commands, the commands under each, and the options each help lists.
+TEST(Registry, TheCompletionNamesEveryCommandAndItsOptions) {
+    TempDir cwd;
+    std::set<std::string> top;
+    std::map<std::string, std::set<std::string>> under;
+    for (auto &c : registry()) {
+        if (c.size() == 1) top.insert(c[0]);
+        else under[c[0]].insert(c[1]);
+        std::vector<std::string> help = c, words = c;
+        help.push_back("--help");
+        words.insert(words.begin(), "problemset");
+        words.push_back("--");
+        EXPECT_EQ(complete(COMPLETION, words, cwd.path), options_of_help(problemset_in(help).out)) << joined(c);
+    }
+    EXPECT_EQ(complete(COMPLETION, {"problemset", ""}, cwd.path), top);
+    for (auto &[command, subcommands] : under)
+        EXPECT_EQ(complete(COMPLETION, {"problemset", command, ""}, cwd.path), subcommands) << command;
+}
 
 // Every command that writes --json replaces the file it wrote before; in this order each finds
 // what it reads (report and timelimit verify's results, merge the shard's file).

@@ -124,7 +124,7 @@ Parsed parse(int argc, char **argv) {
                 if (commands()[i].name == c.name.substr(0, space)) parent = apps[i];
         CLI::App *sub = parent->add_subcommand(c.name.substr(space + 1), c.summary);
         sub->allow_extras();
-        if (!c.ok.empty()) sub->footer(exit_statuses(c.ok, c.failed));
+        sub->footer(exit_statuses(c.ok, c.failed));  // else it shows the top's
         if (c.shared) shared_options(*sub, o, t);
         c.options(*sub, o, t);
         apps.push_back(sub);

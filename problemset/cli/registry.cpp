@@ -243,7 +243,8 @@ const std::vector<Command> &commands() {
          "every test accepted", "a test not accepted", true, writes({}), run_options, run_program},
         {"new", "new NAME: write a problem folder NAME/ in the tree that verify passes as it stands, and list it in "
                 "problems.yaml and the top CMakeLists.txt",
-         "", "", false, reach(Needs::Reach::source), new_options, run_new},
+         "the folder written and listed", "the folder could not be written", false, reach(Needs::Reach::source),
+         new_options, run_new},
         {"report", "write DIR/report.html, one page of the last verify and mutation analysis: per problem the "
                    "statement and its samples (rendered with pandoc), the verdicts and CPU times, the limit and its "
                    "rule, bounds and mutants",

@@ -21,7 +21,7 @@ struct Texts {
 struct Command {
     std::string name;     // as typed after problemset: "mutants merge" for one under another
     std::string summary;
-    std::string ok, failed;  // what exit statuses 0 and 1 mean; none stated when empty
+    std::string ok, failed;  // what exit statuses 0 and 1 mean
     bool shared = true;   // takes the options that every command takes (--tools, --source, ...)
     Needs needs;
     // Adds its own options in the order its help lists them.
