@@ -371,6 +371,21 @@ TEST(JsonFile, EveryCommandReplacesTheFileItWrote) {
     }
 }
 
+// --shard takes whole numbers with 1 <= K <= N <= 1000; nothing wraps into that range.
+class ShardRefused : public testing::TestWithParam<std::string> {};
+
+TEST_P(ShardRefused, BeforeAnythingRuns) {
+    TempDir cwd;
+    expect_refusal(problemset_in({"mutants", "--shard=" + GetParam()}, cwd.path),
+                   "--shard wants K/N with 1 <= K <= N <= 1000, not '" + GetParam() + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ShardRefused,
+                         testing::Values("1/4294967297", "4294967297/4294967297", "1/-4294967295", "-4294967295/1",
+                                         "1/18446744073709551617", "00001/01001", "0/4", "5/4", "1/1001", "1001/1001", "1/0", "+1/4",
+                                         " 1/4", "1/4 ", "1/", "/4", "1", "1/4/", "1/4x", "a/b"),
+                         [](const testing::TestParamInfo<std::string> &i) { return "row" + std::to_string(i.index); });
+
 // problemset installed under a fresh prefix with the fixture problem's programs, and the prefix
 // moved before it runs: nothing of the build is needed where it went.
 struct Installed : TempDir {

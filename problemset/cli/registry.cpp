@@ -216,8 +216,16 @@ Needs reach(Needs::Reach r) {
 }  // namespace
 
 bool read_shard(const std::string &text, unsigned &k, unsigned &n) {
-    char slash = 0, rest = 0;
-    return std::sscanf(text.c_str(), "%u%c%u%c", &k, &slash, &n, &rest) == 3 && slash == '/' && k >= 1 && k <= n && n <= 1000;
+    // Digits alone, no sign or space; a number past 1000 stays past it instead of wrapping.
+    size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    auto part = [](const std::string &digits, unsigned &v) {
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        v = 0;
+        for (char d : digits) v = std::min(v * 10 + static_cast<unsigned>(d - '0'), 1001u);
+        return true;
+    };
+    return part(text.substr(0, slash), k) && part(text.substr(slash + 1), n) && k >= 1 && k <= n && n <= 1000;
 }
 
 const std::vector<Command> &commands() {

@@ -43,5 +43,5 @@ struct Parsed {
 };
 Parsed parse(int argc, char **argv);
 
-// K/N of --shard, 1 <= K <= N <= 1000.
+// K/N of --shard: whole numbers, 1 <= K <= N <= 1000.
 bool read_shard(const std::string &text, unsigned &k, unsigned &n);
