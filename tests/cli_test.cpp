@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -256,6 +258,133 @@ TEST_P(CompletionOptions, AreTheOptionsTheHelpLists) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, CompletionOptions, testing::Values("", "build", "verify", "stress", "zip", "mutants", "run", "report", "timelimit", "new"),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param.empty() ? std::string("top") : i.param; });
+
+// The commands as problemset lists them for its man page, one a line; "mutants merge" is two words.
+std::vector<std::vector<std::string>> registry() {
+    Result r = problemset_in({"--commands"});
+    EXPECT_EQ(r.status, 0) << r;
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        commands.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    EXPECT_GE(commands.size(), 10u) << r.out;
+    return commands;
+}
+
+std::string joined(const std::vector<std::string> &words) {
+    std::string all;
+    for (auto &w : words) all += (all.empty() ? "" : " ") + w;
+    return all;
+}
+
+// The commands that the top --help lists, in its order.
+std::vector<std::string> listed_commands() {
+    std::string help = problemset_in({"--help"}).out;
+    std::vector<std::string> names;
+    std::regex command("^  ([a-z]+) ");
+    std::smatch m;
+    std::istringstream lines(help.substr(help.find("\nSubcommands:\n")));
+    std::getline(lines, help);
+    std::getline(lines, help);
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+        if (std::regex_search(line, m, command)) names.push_back(m[1]);
+    return names;
+}
+
+// Every command has a help of its own: its usage, and its own exit statuses, once.
+TEST(Registry, EveryCommandTheTopHelpListsHasAHelpOfItsOwn) {
+    std::vector<std::string> top;
+    for (auto &c : registry()) {
+        if (c.size() == 1) top.push_back(c[0]);
+        std::vector<std::string> args = c;
+        args.push_back("--help");
+        Result r = problemset_in(args);
+        ASSERT_EQ(r.status, 0) << r;
+        EXPECT_EQ(r.out.rfind("usage: problemset " + joined(c) + " ", 0), 0u) << r.out;
+        size_t at = r.out.find("Exit status:\n");
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Exit status:", at + 1), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("`problemset COMMAND --help`"), std::string::npos) << "the top's footer in\n" << r.out;
+    }
+    EXPECT_EQ(listed_commands(), top);
+}
+
+TEST(Registry, TheManPageHasASectionForEveryCommand) {
+    if (!MAN_PAGE) GTEST_SKIP() << "the build found no help2man";
+    std::string page = read_file(std::string(BUILD_DIR) + "/problemset/problemset.1");
+    std::vector<std::string> names = listed_commands();
+    for (auto &c : registry()) names.push_back(joined(c));
+    for (auto &name : names) EXPECT_NE(page.find(".SS \"problemset " + name + " "), std::string::npos) << name;
+}
+
+// The completion offers exactly the commands, the commands under each, and the options each help lists.
+TEST(Registry, TheCompletionNamesEveryCommandAndItsOptions) {
+    TempDir cwd;
+    std::set<std::string> top;
+    std::map<std::string, std::set<std::string>> under;
+    for (auto &c : registry()) {
+        if (c.size() == 1) top.insert(c[0]);
+        else under[c[0]].insert(c[1]);
+        std::vector<std::string> help = c, words = c;
+        help.push_back("--help");
+        words.insert(words.begin(), "problemset");
+        words.push_back("--");
+        EXPECT_EQ(complete(COMPLETION, words, cwd.path), options_of_help(problemset_in(help).out)) << joined(c);
+    }
+    EXPECT_EQ(complete(COMPLETION, {"problemset", ""}, cwd.path), top);
+    for (auto &[command, subcommands] : under)
+        EXPECT_EQ(complete(COMPLETION, {"problemset", command, ""}, cwd.path), subcommands) << command;
+}
+
+// Every command that writes --json replaces the file it wrote before; in this order each finds
+// what it reads (report and timelimit verify's results, merge the shard's file).
+struct JsonTwice {
+    const char *name;
+    std::vector<std::string> args;  // then --json FILE
+};
+
+const JsonTwice json_twice[] = {
+    {"build", {"build", "--out", "{out}"}},
+    {"verify", {"verify", "--out", "{out}"}},
+    {"stress", {"stress", "--seed", "1", "--rounds", "2"}},
+    {"zip", {"zip", "--out", "{out}"}},
+    {"mutants", {"mutants", "--out", "{out}", "--shard", "1/1"}},
+    {"report", {"report", "--out", "{out}"}},
+    {"timelimit", {"timelimit", "--out", "{out}"}},
+    {"mutants_merge", {"mutants", "merge", "{set}/mutants.json"}},
+};
+
+TEST(JsonFile, EveryCommandReplacesTheFileItWrote) {
+    TempDir set, out;
+    fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+    for (const JsonTwice &row : json_twice) {
+        std::vector<std::string> args = row.args;
+        for (auto &a : args) a = std::regex_replace(std::regex_replace(a, std::regex("\\{out\\}"), out.path), std::regex("\\{set\\}"), set.path);
+        if (args[1] != "merge") args.insert(args.begin() + 1, {"--source", set.path});
+        args.insert(args.end(), {"--json", set / (std::string(row.name) + ".json")});
+        for (int time : {1, 2}) {
+            Result r = problemset_in(args, set.path);
+            EXPECT_EQ(r.status, 0) << row.name << " run " << time << "\n" << r;
+        }
+    }
+}
+
+// --shard takes whole numbers with 1 <= K <= N <= 1000; nothing wraps into that range.
+class ShardRefused : public testing::TestWithParam<std::string> {};
+
+TEST_P(ShardRefused, BeforeAnythingRuns) {
+    TempDir cwd;
+    expect_refusal(problemset_in({"mutants", "--shard=" + GetParam()}, cwd.path),
+                   "--shard wants K/N with 1 <= K <= N <= 1000, not '" + GetParam() + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ShardRefused,
+                         testing::Values("1/4294967297", "4294967297/4294967297", "1/-4294967295", "-4294967295/1",
+                                         "1/18446744073709551617", "00001/01001", "0/4", "5/4", "1/1001", "1001/1001", "1/0", "+1/4",
+                                         " 1/4", "1/4 ", "1/", "/4", "1", "1/4/", "1/4x", "a/b"),
+                         [](const testing::TestParamInfo<std::string> &i) { return "row" + std::to_string(i.index); });
 
 // problemset installed under a fresh prefix with the fixture problem's programs, and the prefix
 // moved before it runs: nothing of the build is needed where it went.

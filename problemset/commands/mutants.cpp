@@ -154,8 +154,8 @@ std::string hash_of(const std::string &bytes) {
 // mutant of a source taken whole, and that share of the rest (none without --shard).
 bool in_shard(const Target &t, size_t m, const Options &o) {
     if (t.whole) return true;
-    if (o.shard_of == 0) return o.changed_since.empty();
-    unsigned at = o.shard_at, of = o.shard_of;
+    if (o.mutants.shard_of == 0) return o.mutants.changed_since.empty();
+    unsigned at = o.mutants.shard_at, of = o.mutants.shard_of;
     std::string id = t.id(m);
     return XXH3_64bits(id.data(), id.size()) % of == at - 1;
 }
@@ -192,7 +192,7 @@ public:
     explicit Analysis(const Context &ctx) : ctx_(ctx) {}
     ~Analysis() {
         std::error_code ec;
-        if (!scratch_.empty() && !ctx_.opt.keep) fs::remove_all(scratch_, ec);
+        if (!scratch_.empty() && !ctx_.opt.mutants.keep) fs::remove_all(scratch_, ec);
     }
     int run();
     int replay(const std::string &id);
@@ -252,7 +252,7 @@ std::string Analysis::compile(const Target &t, const std::string &dir, const std
     r.timeout = ctx_.opt.timeout;
     RunResult c = run_process(r);
     std::string bin = dir + "/" + t.program;
-    if (!ctx_.opt.keep) fs::remove(dir + "/" + t.program + ".cpp");
+    if (!ctx_.opt.mutants.keep) fs::remove(dir + "/" + t.program + ".cpp");
     if (clean) *clean = c.started && !c.timed_out && c.signal == 0 && !c.flooded;
     if (c.status != 0 || !fs::is_regular_file(bin)) {
         if (why) *why = c.ending() + (c.err.empty() ? "" : ": " + shorten(first_line(c.err), 200));
@@ -446,7 +446,7 @@ void Analysis::load() {
         auto pd = std::make_unique<ProblemData>();
         pd->p = &p;
         for (auto &test : package_cases(pkg)) {
-            if (!test_matches(test, ctx_.opt.tests)) continue;
+            if (!test_matches(test, ctx_.opt.mutants.tests)) continue;
             Case c;
             c.name = test.id;
             c.test = test;
@@ -517,7 +517,7 @@ void Analysis::load() {
             pd->judged.push_back(c);
         }
         auto add = [&](Part part, const std::string &program) {
-            auto &only = ctx_.opt.programs;
+            auto &only = ctx_.opt.mutants.programs;
             if (!only.empty() && std::find(only.begin(), only.end(), program) == only.end()) return;
             Target t;
             t.p = &p;
@@ -776,7 +776,7 @@ std::vector<std::string> nul_separated(const std::string &text) {
 // - a shared header (include/): every source of the set.
 // A submission's source, the statement and the folder's CMakeLists.txt take none.
 void Analysis::changed_since() {
-    const std::string &rev = ctx_.opt.changed_since;
+    const std::string &rev = ctx_.opt.mutants.changed_since;
     auto git = [&](std::vector<std::string> args) {
         RunRequest r;
         r.path = git_program();
@@ -913,8 +913,8 @@ json Analysis::results(double seconds, size_t distinct) {
     j["live"] = live;
     j["programs_run"] = distinct;
     j["kept"] = kept_;
-    if (ctx_.opt.shard_of) j["shard"] = {{"at", ctx_.opt.shard_at}, {"of", ctx_.opt.shard_of}};
-    if (!ctx_.opt.changed_since.empty()) j["changed_since"] = {{"revision", ctx_.opt.changed_since}, {"whole", whole_}};
+    if (ctx_.opt.mutants.shard_of) j["shard"] = {{"at", ctx_.opt.mutants.shard_at}, {"of", ctx_.opt.mutants.shard_of}};
+    if (!ctx_.opt.mutants.changed_since.empty()) j["changed_since"] = {{"revision", ctx_.opt.mutants.changed_since}, {"whole", whole_}};
     j["seconds"] = seconds;
     return j;
 }
@@ -924,7 +924,7 @@ int Analysis::run() {
     scratch_ = aside(ctx_.opt.out + "/.mutants");
     load();
     parallel_for(targets_.size(), ctx_.opt.jobs, [&](size_t i) { enumerate(targets_[i]); }, ctx_.opt.progress, "mutants");
-    if (!ctx_.opt.changed_since.empty()) changed_since();
+    if (!ctx_.opt.mutants.changed_since.empty()) changed_since();
     std::vector<std::pair<size_t, size_t>> all;  // this run's share
     for (size_t i = 0; i < targets_.size(); ++i)
         for (size_t m = 0; m < targets_[i].mutants.size(); ++m)
@@ -999,15 +999,15 @@ int Analysis::run() {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     json j = results(seconds, runs.size());
     print_results(j);
-    if (ctx_.opt.shard_of || !ctx_.opt.changed_since.empty()) {
-        if (!ctx_.opt.changed_since.empty()) {
+    if (ctx_.opt.mutants.shard_of || !ctx_.opt.mutants.changed_since.empty()) {
+        if (!ctx_.opt.mutants.changed_since.empty()) {
             std::string whole;
             for (auto &w : whole_) whole += (whole.empty() ? "" : ", ") + w;
-            std::printf("changed since %s: taken whole: %s\n", ctx_.opt.changed_since.c_str(), whole.empty() ? "none" : whole.c_str());
+            std::printf("changed since %s: taken whole: %s\n", ctx_.opt.mutants.changed_since.c_str(), whole.empty() ? "none" : whole.c_str());
         }
-        if (ctx_.opt.shard_of)
-            std::printf("shard %u of %u: the mutants whose id hashes to it%s\n", ctx_.opt.shard_at, ctx_.opt.shard_of,
-                        ctx_.opt.changed_since.empty() ? "; the other shards cover the rest" : ", of the sources not taken whole");
+        if (ctx_.opt.mutants.shard_of)
+            std::printf("shard %u of %u: the mutants whose id hashes to it%s\n", ctx_.opt.mutants.shard_at, ctx_.opt.mutants.shard_of,
+                        ctx_.opt.mutants.changed_since.empty() ? "; the other shards cover the rest" : ", of the sources not taken whole");
         else
             std::printf("the mutants of the other sources are not run\n");
     }
@@ -1018,7 +1018,7 @@ int Analysis::run() {
         write_atomic(kept_file, j.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
     });
     write_json(ctx_.opt.json, j);
-    if (ctx_.opt.keep) std::printf("mutants kept in %s\n", scratch_.c_str());
+    if (ctx_.opt.mutants.keep) std::printf("mutants kept in %s\n", scratch_.c_str());
     std::fflush(stdout);
     return j["live"].get<size_t>() ? 1 : 0;
 }
@@ -1055,7 +1055,7 @@ int Analysis::replay(const std::string &id) {
         print_input(o.input);
         std::printf("  %s\n", o.difference.c_str());
     }
-    if (ctx_.opt.keep) std::printf("mutant kept in %s\n", scratch_.c_str());
+    if (ctx_.opt.mutants.keep) std::printf("mutant kept in %s\n", scratch_.c_str());
     std::fflush(stdout);
     return o.fate == Fate::live ? 1 : 0;
 }
@@ -1195,7 +1195,7 @@ int merge_shards(const std::vector<std::string> &files, const std::string &json_
 }  // namespace
 
 int run_mutants(const Context &ctx) {
-    if (!ctx.opt.merge.empty()) return merge_shards(ctx.opt.merge, ctx.opt.json);
+    if (!ctx.opt.mutants.merge.empty()) return merge_shards(ctx.opt.mutants.merge, ctx.opt.json);
     // As verify does: a package that is missing is built first, and one that differs from what
     // its plan makes is not judged (the mutants' kills would be about other data).
     std::vector<const Problem *> all, missing;
@@ -1228,5 +1228,5 @@ int run_mutants(const Context &ctx) {
                              d.front() + "): problemset build --out " + ctx.opt.out + " writes it anew");
     }
     Analysis a(ctx);
-    return ctx.opt.mutant.empty() ? a.run() : a.replay(ctx.opt.mutant);
+    return ctx.opt.mutants.mutant.empty() ? a.run() : a.replay(ctx.opt.mutants.mutant);
 }

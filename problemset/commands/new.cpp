@@ -327,7 +327,7 @@ void edit(Written &w, const std::string &path, const std::string &before, const 
 }  // namespace
 
 int run_new(const Context &ctx) {
-    const std::string &name = ctx.opt.name;
+    const std::string &name = ctx.opt.made.name;
     if (!plain_lower(name))
         throw UsageError("'" + name + "' is not a plain lower-case folder name (a lower-case letter, then up to 39 lower-case letters, digits or _)");
     std::string yaml = ctx.source + "/problems.yaml";

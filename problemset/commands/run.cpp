@@ -30,7 +30,7 @@ void show(const std::string &answer, const std::string &output) {
 }  // namespace
 
 int run_program(const Context &ctx) {
-    const std::string &name = ctx.opt.program;
+    const std::string &name = ctx.opt.run.program;
     const Problem *p = nullptr;
     std::string folder;
     for (auto &pr : ctx.problems) {
@@ -47,8 +47,8 @@ int run_program(const Context &ctx) {
         throw UsageError("the package of " + p->name + " cannot be built; see problemset build");
     std::vector<PackageCase> cases;
     for (auto &c : package_cases(ctx.package(*p)))
-        if (test_matches(c, ctx.opt.tests)) cases.push_back(c);
-    if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.tests));
+        if (test_matches(c, ctx.opt.run.tests)) cases.push_back(c);
+    if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.run.tests));
 
     double limit = time_limit_of(*p);
     std::string scratch = aside(ctx.opt.out + "/.run");
@@ -77,7 +77,7 @@ int run_program(const Context &ctx) {
         accepted += j.verdict == Verdict::accepted;
         std::printf("%-*s  %-14s %7.3fs%s%s\n", static_cast<int>(width), cases[i].id.c_str(), verdict_word(j.verdict), j.cpu,
                     j.message.empty() ? "" : "  ", shorten(j.message, 160).c_str());
-        if (ctx.opt.show) show(read_file(cases[i].ans), j.run.out);
+        if (ctx.opt.run.show) show(read_file(cases[i].ans), j.run.out);
         if (j.verdict == Verdict::run_time_error && !j.run.err.empty()) {
             auto err = split_lines(j.run.err);
             for (size_t k = err.size() > 5 ? err.size() - 5 : 0; k < err.size(); ++k) std::printf("    stderr: %s\n", shorten(err[k], 160).c_str());

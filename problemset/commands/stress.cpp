@@ -162,13 +162,13 @@ int run_stress(const Context &ctx) {
     for (auto &p : ctx.problems)
         if (p.solutions.size() > 1 && !p.stress.command.empty()) pairs.push_back(&p);
     if (pairs.empty()) throw UsageError("stress needs a problem with two solutions and a stress plan");
-    std::printf("seed %llu\n", static_cast<unsigned long long>(ctx.opt.seed));
+    std::printf("seed %llu\n", static_cast<unsigned long long>(ctx.opt.stress.seed));
     std::fflush(stdout);
 
     auto start = std::chrono::steady_clock::now();
     auto over = [&](long round) {
-        if (ctx.opt.rounds >= 0) return round >= ctx.opt.rounds;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= ctx.opt.seconds;
+        if (ctx.opt.stress.rounds >= 0) return round >= ctx.opt.stress.rounds;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= ctx.opt.stress.seconds;
     };
     std::atomic<long> next{0};
     std::atomic<long> first_bad{-1};  // lowest mismatching round so far, -1 for none
@@ -184,7 +184,7 @@ int run_stress(const Context &ctx) {
             size_t which = static_cast<size_t>(r) % pairs.size();
             const Problem &p = *pairs[which];
             // Each round's input depends on the seed and the round alone, never on timing.
-            uint64_t seed = mix(ctx.opt.seed ^ mix(static_cast<uint64_t>(r)));
+            uint64_t seed = mix(ctx.opt.stress.seed ^ mix(static_cast<uint64_t>(r)));
             auto cmd = stress_command(p, seed, p.stress.count);
             RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
             if (g.status != 0) {
@@ -211,7 +211,7 @@ int run_stress(const Context &ctx) {
     if (ctx.opt.progress) std::fprintf(stderr, "\r\033[K");
     if (!failure.empty()) throw std::runtime_error(failure);
 
-    nlohmann::json j = {{"command", "stress"}, {"seed", ctx.opt.seed}, {"problems", nlohmann::json::array()}};
+    nlohmann::json j = {{"command", "stress"}, {"seed", ctx.opt.stress.seed}, {"problems", nlohmann::json::array()}};
     std::vector<std::string> pair_names;
     for (auto *p : pairs) pair_names.push_back(p->name);
     int width = column_width(pair_names);
@@ -237,7 +237,7 @@ int run_stress(const Context &ctx) {
         std::string only;
         for (auto &name : ctx.opt.problems) only += (only.empty() ? " --problems " : ",") + name;
         std::printf("repeat with: problemset stress%s --seed %llu --rounds %ld\n", only.c_str(),
-                    static_cast<unsigned long long>(ctx.opt.seed), found.round + 1);
+                    static_cast<unsigned long long>(ctx.opt.stress.seed), found.round + 1);
         j["mismatch"] = {{"problem", p.name}, {"round", found.round}, {"input", input}, {"outputs", outs}};
     } else {
         std::printf("ok: no mismatch\n");

@@ -99,10 +99,10 @@ private:
     void run_all();
     // --programs and --tests: a part of the set is judged.
     bool judged(const std::string &program) const {
-        auto &ps = ctx_.opt.programs;
+        auto &ps = ctx_.opt.verify.programs;
         return ps.empty() || std::find(ps.begin(), ps.end(), program) != ps.end();
     }
-    bool part() const { return !ctx_.opt.tests.empty(); }
+    bool part() const { return !ctx_.opt.verify.tests.empty(); }
     void keep_result(const std::string &program, const PackageCase &t, const Judged &j) {
         row_->results.push_back({program, t.id, verdict_word(j.verdict), j.run.cpu, j.run.wall, j.run.ending(), j.run.out.size()});
     }
@@ -544,7 +544,7 @@ int Verifier::run() {
             work_ = ctx_.work(p);
             tests_.clear();
             for (auto &c : package_cases(pkg_))
-                if (test_matches(c, ctx_.opt.tests)) tests_.push_back(c);
+                if (test_matches(c, ctx_.opt.verify.tests)) tests_.push_back(c);
             row_->tests = tests_.size();
             tests_of_[p.name] = tests_;
             for (auto &f : planned[pi].failures) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
@@ -566,7 +566,7 @@ int Verifier::run() {
                 return a.program != b.program ? a.program < b.program : a.test < b.test;
             });
             // Over a part of the tests neither the slowest run nor the limits' ends are known.
-            if (!part() && ctx_.opt.programs.empty()) check_time_limit(ctx_.problems[pi]);
+            if (!part() && ctx_.opt.verify.programs.empty()) check_time_limit(ctx_.problems[pi]);
             if (!part()) check_bounds(ctx_.problems[pi]);
         }
     } catch (...) {

@@ -20,6 +20,43 @@
 
 enum class Format { legacy, current };  // the package format's legacy and 2025-09 versions
 
+// What each command takes beyond the options they share, in a struct of its own.
+struct VerifyOptions {
+    std::vector<std::string> tests;     // names or shell patterns of the tests; all when empty
+    std::vector<std::string> programs;  // the solutions and submissions to judge; all when empty
+};
+
+struct StressOptions {
+    double seconds = 10;
+    uint64_t seed = 0;
+    bool seed_given = false;
+    long rounds = -1;  // stop after this many rounds instead of at the time limit
+};
+
+struct MutantsOptions {
+    bool keep = false;     // keep the scratch folder
+    std::string mutant;    // FILE:LINE:N, the one mutant to run
+    unsigned shard_at = 0, shard_of = 0;  // run share K of N (--shard K/N); all when 0
+    std::string changed_since;  // every source changed since this git revision whole
+    std::vector<std::string> merge;  // mutants merge: the JSON files of the shards
+    std::vector<std::string> tests;     // names or shell patterns of the tests; all when empty
+    std::vector<std::string> programs;  // the sources to mutate; all when empty
+};
+
+struct ProgramOptions {  // run
+    std::string program;  // the solution or submission
+    std::vector<std::string> tests;  // names or shell patterns of the tests; all when empty
+    bool show = false;    // the output beside the answer
+};
+
+struct ReportOptions {
+    bool open = false;  // open the page in a browser
+};
+
+struct NewOptions {
+    std::string name;  // the problem folder to write
+};
+
 struct Options {
     std::string command;
     std::string out = "problemset-out";
@@ -28,26 +65,17 @@ struct Options {
     std::vector<std::string> problems;  // all when empty
     std::string json;
     unsigned jobs = 1;
-    double seconds = 10;
-    uint64_t seed = 0;
-    bool seed_given = false;
-    long rounds = -1;  // stress: stop after this many rounds instead of at the time limit
     double timeout = 120;
-    Format format = Format::legacy;
+    Format format = Format::legacy;  // of the packages that the command writes or checks
     bool fresh = false;    // ignore kept results
-    bool keep = false;     // mutants: keep the scratch folder
-    std::string mutant;    // mutants: FILE:LINE:N, the one mutant to run
-    unsigned shard_at = 0, shard_of = 0;  // mutants: run share K of N (--shard K/N); all when 0
-    std::string changed_since;  // mutants: every source changed since this git revision whole
-    std::vector<std::string> merge;  // mutants merge: the JSON files of the shards
-    std::string program;   // run: the solution or submission
-    std::vector<std::string> tests;  // run, verify, mutants: names or shell patterns of the tests; all when empty
-    std::vector<std::string> programs;  // verify, mutants: the solutions and submissions to judge; all when empty
-    bool show = false;     // run: the output beside the answer
-    bool open = false;     // report: open the page in a browser
-    std::string name;      // new: the problem folder to write
     bool progress = false; // a live progress line on standard error (a terminal)
     bool progress_lines = true;  // else a line per problem as it ends
+    VerifyOptions verify;
+    StressOptions stress;
+    MutantsOptions mutants;
+    ProgramOptions run;
+    ReportOptions report;
+    NewOptions made;
 };
 
 struct Context {

@@ -138,14 +138,21 @@ const char *kind_of(mode_t m) {
     return "a special file";
 }
 
+std::set<std::string> &json_writers() {
+    static std::set<std::string> commands;
+    return commands;
+}
+
 bool is_report(const std::string &path) {
-    static const std::set<std::string> commands = {"build", "verify", "stress", "zip", "mutants"};
+    const std::set<std::string> &commands = json_writers();
     nlohmann::json j = nlohmann::json::parse(read_file(path), nullptr, false);
     return j.is_object() && j.contains("command") && j["command"].is_string() &&
            commands.count(j["command"].get<std::string>());
 }
 
 }  // namespace
+
+void json_written_by(const std::vector<std::string> &commands) { json_writers() = {commands.begin(), commands.end()}; }
 
 void check_output_folder(const std::string &shown, const std::string &out, const std::string &source,
                          const std::vector<Problem> &problems) {

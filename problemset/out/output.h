@@ -35,6 +35,9 @@ void replace_output(const std::string &out, const std::string &fresh, const std:
 // The same for a file that `write` puts at `path` in one rename.
 void write_output(const std::string &out, const std::string &path, const std::function<void()> &write);
 
+// The commands whose --json files are problemset's own: json_file may replace what they wrote.
+void json_written_by(const std::vector<std::string> &commands);
+
 // The file that --json names, checked before anything runs: "-" (standard output) as it is,
 // otherwise the file a link names, absolute. Refuses a folder, a device or another file that is
 // not a regular file, a path inside a package or problem folder, and a file that stands there

@@ -590,7 +590,7 @@ int run_report(const Context &ctx) {
     json differences = json::array();
     for (size_t ki = 0; ki < kept.size(); ++ki)
         for (auto &d : statements[ki].differences) differences.push_back({{"problem", kept[ki].problem->name}, {"difference", d}});
-    if (ctx.opt.open) {
+    if (ctx.opt.report.open) {
         std::string why = open_page(fs::absolute(page).string());
         if (!why.empty()) warnings.push_back(why + ": the page is " + page);
     }
