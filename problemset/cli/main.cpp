@@ -2,6 +2,7 @@
 // checks them, stress-tests the problems with several solutions, zips the packages and
 // measures how many plausible mistakes the data lets through.
 #include "commands/commands.h"
+#include "out/lock.h"
 #include "run/lifetime.h"
 #include "out/output.h"
 
@@ -425,7 +426,7 @@ Context parse(int argc, char **argv) {
         else if (placed && inside(here, ctx.source)) o.out = (fs::path(ctx.source) / o.out).string();
         fs::path absolute = fs::absolute(o.out).lexically_normal();
         std::string folder = (absolute.has_filename() ? absolute : absolute.parent_path()).string();
-        check_output_folder(o.out, folder, ctx.source, ctx.problems);
+        check_output_folder(o.out, folder, ctx.source, ctx.problems, ctx.tools);
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder) || access(folder.c_str(), W_OK | X_OK) != 0)
             throw UsageError("output folder " + o.out + " cannot be written" + (ec ? ": " + ec.message() : ""));
