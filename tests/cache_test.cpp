@@ -58,7 +58,7 @@ RunRequest shell(const std::string &script, const std::string &produced) {
 const char *const making = "printf hello; printf one > \"$1/abc\"; printf two > \"$1/made\"";
 const std::map<std::string, std::string> made = {{"abc", "one"}, {"made", "two"}};
 
-// Entries are "run3 HASH rest", HASH the XXH3-128 of the rest: a row that edits the rest makes
+// Entries are "run4 HASH rest", HASH the XXH3-128 of the rest: a row that edits the rest makes
 // the hash right again, so that only the check the row is about can catch it.
 void reseal(std::string &e) {
     XXH128_hash_t h = XXH3_128bits(e.data() + 38, e.size() - 38);
@@ -114,6 +114,10 @@ const Damage damages[] = {
     {"sizes_that_wrap_around",  // 2^64 - 1 and 6 add up to the true 5 + 0
      [](std::string &e) { set_number(e, 4, "18446744073709551615"), set_number(e, 5, "6"), reseal(e); }, nullptr},
     {"a_number_past_the_last_file", [](std::string &e) { e.insert(e.find('\n'), " 0"), reseal(e); }, nullptr},
+    // An entry of the format before standard error was cut, sealed right: of another version.
+    {"the_format_before",
+     [](std::string &e) { e.erase(e.rfind(' ', e.find('\n')), e.find('\n') - e.rfind(' ', e.find('\n'))), e.replace(0, 4, "run3"), reseal(e); },
+     nullptr},
     {"bytes_after_the_last_file", [](std::string &e) { e += "x", reseal(e); }, nullptr},
     {"a_link_to_a_good_entry", nullptr,
      [](const std::string &entry, const TempDir &dir) {
@@ -182,6 +186,7 @@ struct Ending {
 
 const Ending endings[] = {
     {"status_0", "printf out; printf err >&2", 0, 0, true},
+    {"standard_error_cut", "printf first >&2; head -c 300000 /dev/zero >&2; printf last >&2", 0, 0, true},
     {"status_3", "exit 3", 3, 0, true},
     {"its_own_abort", "kill -ABRT $$", -1, SIGABRT, true},
     {"its_own_crash", "kill -SEGV $$", -1, SIGSEGV, true},
@@ -226,6 +231,7 @@ TEST_P(Ends, AreKeptWhenTheProgramsOwn) {
     EXPECT_EQ(second.result.ending(), first.result.ending());
     EXPECT_EQ(second.result.out.substr(0, 100), first.result.out.substr(0, 100));
     EXPECT_EQ(second.result.err, first.result.err);
+    EXPECT_EQ(second.result.err_dropped, first.result.err_dropped);
     EXPECT_EQ(files_in(dir / "second").size(), files_in(dir / "first").size());
     if (kept) {
         EXPECT_EQ(files_in(dir / "second"), files_in(dir / "first"));

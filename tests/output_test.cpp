@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,6 +218,17 @@ const OutFolder out_folders[] = {
          return s.aside / "docs";
      },
      "is a folder of the source tree"},
+    // Shared and system folders, and the tools folder, at and above; a folder inside /tmp is taken.
+    {"var_tmp", [](const Set &) { return std::string("/var/tmp"); }, "is the system folder /var/tmp"},
+    {"dev_shm", [](const Set &) { return std::string("/dev/shm"); }, "is the system folder /dev/shm"},
+    {"etc", [](const Set &) { return std::string("/etc"); }, "is the system folder /etc"},
+    {"usr", [](const Set &) { return std::string("/usr"); }, "is the system folder /usr"},
+    {"usr_local", [](const Set &) { return std::string("/usr/local"); }, "is the system folder /usr/local"},
+    {"var", [](const Set &) { return std::string("/var"); }, "the system folder /var"},
+    {"opt", [](const Set &) { return std::string("/opt"); }, "is the system folder /opt"},
+    {"tools_folder", [](const Set &) { return real_tools; }, "is the tools folder"},
+    {"above_the_tools_folder", [](const Set &) { return fs::path(real_tools).parent_path().string(); },
+     "holds the tools folder"},
     {"new_folder", [](const Set &s) { return s.aside / "new/out"; }, ""},
     {"problemset_out_under_the_tree", [](const Set &s) { return s / "problemset-out"; }, ""},
     {"empty_folder_under_the_tree",
@@ -351,6 +363,193 @@ TEST(Output, JsonToStandardOutputIsTheReportAlone) {
         EXPECT_EQ(j["command"], command);
         EXPECT_EQ(j["ok"], true);
         EXPECT_NE(r.err.find("sum"), std::string::npos) << r.err;
+    }
+}
+
+// /tmp, which holds every test's set, is refused as a shared folder for a set outside it too.
+TEST(Output, TmpIsRefusedWhereverTheSetIs) {
+    fs::path set = fs::path(real_tools).parent_path() / ("output-test-set-" + std::to_string(getpid()));
+    fs::remove_all(set);
+    fs::copy(FIXTURE_DIR, set, fs::copy_options::recursive);
+    fs::create_directory_symlink("/tmp", set / "tmp-link");
+    for (const std::string &out : std::vector<std::string>{"/tmp", "/tmp/", "/tmp/.", (set / "tmp-link").string()}) {
+        SCOPED_TRACE(out);
+        expect_refusal(problemset({"build", "--source", set.string(), "--out", out}), "is the system folder /tmp");
+    }
+    fs::remove_all(set);
+}
+
+// Where standard output or standard error goes is not replaced by --json: the text would be
+// lost; the refusal points at --json -. Each runs through a shell that sends the streams to files.
+struct Stream {
+    const char *name;
+    const char *redirect;  // the shell's redirections, {out} and {err} being the test's files
+    const char *json;      // --json, {out} and {err} as above
+    const char *file;      // which of the two gets the refusal
+};
+
+const Stream streams[] = {
+    {"dev_stdout_to_a_file", ">{out} 2>{err}", "/dev/stdout", "err"},
+    {"proc_fd_1_to_a_file", ">{out} 2>{err}", "/proc/self/fd/1", "err"},
+    {"the_file_stdout_goes_to", ">{out} 2>{err}", "{out}", "err"},
+    {"a_link_to_it", ">{out} 2>{err}", "{out}.link", "err"},
+    {"dev_stderr_to_a_file", ">{out} 2>{err}", "/dev/stderr", "err"},
+    {"the_file_stderr_goes_to", ">{out} 2>{err}", "{err}", "err"},
+    {"dev_stdout_to_a_pipe", "2>{err} | cat >{out}", "/dev/stdout", "err"},
+};
+
+void PrintTo(const Stream &c, std::ostream *os) { *os << c.name; }
+
+class JsonToAStream : public testing::TestWithParam<Stream> {};
+
+TEST_P(JsonToAStream, IsRefusedPointingAtJsonDash) {
+    const Stream &c = GetParam();
+    Set set;
+    std::string out = set.aside / "stdout.txt", err = set.aside / "stderr.txt", folder = set.aside / "out";
+    auto fill = [&](std::string text) {
+        for (size_t at; (at = text.find("{out}")) != std::string::npos;) text.replace(at, 5, out);
+        for (size_t at; (at = text.find("{err}")) != std::string::npos;) text.replace(at, 5, err);
+        return text;
+    };
+    write_file(out, "");
+    fs::create_symlink(out, out + ".link");
+    std::string command = "'" + tool("problemset") + "' build --source '" + set.path + "' --out '" + folder +
+                          "' --json '" + fill(c.json) + "' " + fill(c.redirect);
+    RunOptions shell;
+    shell.args = {"-o", "pipefail", "-c", command};
+    Result r = run("/bin/bash", "", shell);
+    EXPECT_EQ(r.status, 2) << r;
+    std::string refusal = read_file(std::string(c.file) == "err" ? err : out);
+    EXPECT_EQ(refusal.rfind("problemset: --json ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("--json - writes the JSON to standard output"), std::string::npos) << refusal;
+    EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
+    EXPECT_EQ(read_file(out), "");
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, JsonToAStream, testing::ValuesIn(streams),
+                         [](const testing::TestParamInfo<Stream> &i) { return std::string(i.param.name); });
+
+// What stands at OUT/.lock: a link or anything but a regular file is refused, and neither it nor
+// what it names is written (a dangling link creates nothing).
+struct LockFile {
+    const char *name;
+    std::function<void(const Set &, const std::string &lock)> make;
+    const char *says;
+};
+
+const LockFile lock_files[] = {
+    {"link_to_a_file",
+     [](const Set &s, const std::string &lock) {
+         write_file(s.aside / "precious", "the user's own\n");
+         fs::create_symlink(s.aside / "precious", lock);
+     },
+     "is a link, not a regular file"},
+    {"dangling_link", [](const Set &s, const std::string &lock) { fs::create_symlink(s.aside / "created", lock); },
+     "is a link, not a regular file"},
+    {"named_pipe", [](const Set &, const std::string &lock) { mkfifo(lock.c_str(), 0644); }, "is a named pipe, not a regular file"},
+    {"folder", [](const Set &, const std::string &lock) { fs::create_directories(lock + "/inside"); }, "is a folder, not a regular file"},
+};
+
+void PrintTo(const LockFile &c, std::ostream *os) { *os << c.name; }
+
+class LockAt : public testing::TestWithParam<LockFile> {};
+
+TEST_P(LockAt, IsRefusedAndLeftAsItIs) {
+    const LockFile &c = GetParam();
+    Set set;
+    std::string out = set.aside / "out";
+    fs::create_directories(out);
+    c.make(set, out + "/.lock");
+    auto aside = snapshot(set.aside.path);
+    Result r = set.run("build", out);
+    expect_refusal(r, "cannot lock the output folder " + out + ": " + out + "/.lock " + c.says);
+    EXPECT_FALSE(fs::exists(out + "/sum"));
+    // Only the claim's own folders and list are new; nothing is written through the lock.
+    auto now = snapshot(set.aside.path);
+    for (auto &e : aside) EXPECT_EQ(now[e.first], e.second) << e.first;
+    EXPECT_FALSE(fs::exists(set.aside / "created"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, LockAt, testing::ValuesIn(lock_files),
+                         [](const testing::TestParamInfo<LockFile> &i) { return std::string(i.param.name); });
+
+// After a command died holding the lock, the next removes only the scratch that problemset made
+// beside or inside what its list records; the user's files of like names stay.
+TEST(Output, AfterACommandDiedOnlyItsOwnScratchIsRemoved) {
+    Set set;
+    std::string out = set.aside / "out";
+    ASSERT_EQ(set.run("build", out).status, 0);
+    TempDir elsewhere;
+    user_folder(elsewhere / "target.new-Ab12Cd");
+    struct Left {
+        const char *path;  // a trailing slash for a folder
+        bool removed;
+    };
+    const Left left[] = {
+        {"sum.new-Ab12Cd/", true},                     // beside a recorded package
+        {".work/sum.new-Zz99Yy/", true},               // in the recorded work folder
+        {"sum/data/secret/random.in.tmp-4242-7", true},  // inside a recorded package
+        {".cache/ab/0123.tmp-4242-7", true},           // inside the recorded store
+        {"sum.zip.tmp-4242", true},                    // a recorded package's zip
+        {".problemset.tmp-4242-1", true},              // the list itself
+        {".verify.new-Qq11Ww/", true},                 // a command's own scratch folder
+        {"thesis.new-backup/", false},                 // beside nothing problemset wrote
+        {"notes/draft.tmp-2024", false},
+        {"draft.tmp-2024", false},
+        {"sum.new-kept/", false},                      // not a scratch name
+        {"notes.tmp-draft", false},
+        {".verify.new-Qq11Wx", false},                 // a file, where the command makes a folder
+    };
+    for (auto &l : left) {
+        std::string path = out + "/" + l.path;
+        if (path.back() == '/') user_folder(path);
+        else {
+            fs::create_directories(fs::path(path).parent_path());
+            write_file(path, "half\n");
+        }
+    }
+    fs::create_directory_symlink(elsewhere / "target.new-Ab12Cd", out + "/sum.new-Lk12Mn");
+    write_file(out + "/.lock", "4242\n");  // as a holder that died holding it left it
+    Result r = set.run("verify", out);
+    EXPECT_EQ(r.status, 0) << r;
+    for (auto &l : left) EXPECT_EQ(!fs::exists(out + "/" + l.path), l.removed) << l.path;
+    EXPECT_TRUE(fs::is_symlink(out + "/sum.new-Lk12Mn"));  // never followed
+    EXPECT_EQ(read_file(elsewhere / "target.new-Ab12Cd/mine.txt"), "the user's own\n");
+}
+
+// The kept reports and the shards are read only as regular files of a bound: a device, a pipe or
+// a damaged file is one line, status 2, at once.
+TEST(Output, KeptJsonThatIsNotAFileOrDamagedIsOneLine) {
+    Set set;
+    std::string out = set.aside / "out";
+    ASSERT_EQ(set.run("verify", out).status, 0);
+    std::string kept = out + "/.verify.json";
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::vector<std::string> args;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"shard_endless_device", [] {}, {"mutants", "merge", "/dev/zero"}, "/dev/zero is a device, not a regular file"},
+        {"shard_named_pipe", [&] { mkfifo((set.aside / "pipe.json").c_str(), 0644); },
+         {"mutants", "merge", set.aside / "pipe.json"}, "pipe.json is a named pipe, not a regular file"},
+        {"shard_damaged", [&] { write_file(set.aside / "cut.json", "{\"command\": \"mut"); },
+         {"mutants", "merge", set.aside / "cut.json"}, "cut.json is damaged: "},
+        {"verify_json_damaged", [&] { write_file(kept, "{\"schema\": 2, \"prob"); },
+         {"report", "--source", set.path, "--out", out}, ".verify.json is damaged: "},
+        {"verify_json_named_pipe", [&] { fs::remove(kept); mkfifo(kept.c_str(), 0644); },
+         {"report", "--source", set.path, "--out", out}, ".verify.json is a named pipe, not a regular file"},
+        {"verify_json_link_to_a_device", [&] { fs::remove(kept); fs::create_symlink("/dev/zero", kept); },
+         {"report", "--source", set.path, "--out", out}, ".verify.json is a link, not a regular file"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        Result r = problemset(c.args, 60);
+        EXPECT_FALSE(r.timed_out);
+        expect_refusal(r, c.says);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +58,7 @@ const Ending endings[] = {
     {"abort_under_a_memory_limit", {"/bin/sh", "-c", "kill -ABRT $$"}, 1024 * mib, mib, "signal 6 (Aborted)"},
     {"past_the_memory_limit", {}, 256 * mib, mib, "past the memory limit"},
     {"standard_output_past_the_cap", {"/usr/bin/yes"}, 0, mib, "output past the cap"},
+    {"standard_error_past_the_cap", {"/bin/sh", "-c", "exec yes >&2"}, 0, mib, "output past the cap"},
     {"file_past_the_cap", {"/bin/sh", "-c", "exec head -c 2000000 /dev/zero >big"}, 0, mib, "output past the cap"},
 };
 
@@ -88,6 +90,34 @@ TEST_P(RunEnding, ReadsAsItEnded) {
 
 INSTANTIATE_TEST_SUITE_P(RunProcess, RunEnding, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending> &i) { return std::string(i.param.name); });
+
+// Standard error keeps its head and its tail, the bytes between counted: a program that floods
+// it (below the cap, so that it is not stopped) costs no more than what is kept.
+TEST(RunProcess, StandardErrorKeepsItsHeadAndTail) {
+    const size_t kept = kept_error_head + kept_error_tail;
+    struct Written {
+        size_t middle;  // bytes of 'x' between "FIRST\n" and "\nLAST\n"
+    };
+    const size_t around = 6 + 6;
+    const Written written[] = {{0}, {kept - around - 1}, {kept - around}, {kept - around + 1}, {kept + 12345}, {40 * mib}};
+    for (auto &w : written) {
+        SCOPED_TRACE(w.middle);
+        RunRequest job;
+        job.path = "/bin/sh";
+        job.args = {"-c", "printf 'FIRST\\n' >&2; head -c " + std::to_string(w.middle) +
+                              " /dev/zero | tr '\\0' x >&2; printf '\\nLAST\\n' >&2; echo out"};
+        job.timeout = 60;
+        RunResult r = run_process(job);
+        ASSERT_EQ(r.ending(), "status 0");
+        EXPECT_EQ(r.out, "out\n");
+        size_t total = w.middle + around;
+        EXPECT_EQ(r.err.size(), std::min(total, kept));
+        EXPECT_EQ(r.err_dropped, total - r.err.size());
+        EXPECT_EQ(r.err.substr(0, 6), "FIRST\n");
+        EXPECT_EQ(r.err.substr(r.err.size() - 6), "\nLAST\n");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), 'x'), static_cast<long>(r.err.size() - around));
+    }
+}
 
 TEST(RunProcess, AFloodIsStoppedWithItsOutputHeldAtTheCap) {
     RunRequest job;

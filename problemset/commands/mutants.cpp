@@ -1072,13 +1072,7 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
     for (auto &f : files) {
         Shard s;
         s.file = f;
-        std::string text;
-        try {
-            text = read_file(f);
-        } catch (const std::exception &) {
-            throw UsageError(f + " cannot be read");
-        }
-        s.j = json::parse(text, nullptr, false);
+        s.j = read_json(f);
         if (!s.j.is_object() || s.j.value("command", json()) != "mutants")
             throw UsageError(f + " is not the JSON of a problemset mutants run");
         try {

@@ -8,6 +8,7 @@
 #include "out/output.h"
 #include "package/package.h"
 #include "report/report.h"
+#include "run/pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,83 +138,36 @@ private:
 // first, and what follows from it (a submission's next test) joins the queue the moment it is
 // known. What a task concludes is taken under one lock, in the order the tasks end.
 void Verifier::run_all() {
-    auto costlier = [](const Slot &a, const Slot &b) { return a.weight < b.weight; };
-    std::priority_queue<Slot, std::vector<Slot>, decltype(costlier)> queue(costlier);
-    std::mutex mu;
-    std::condition_variable changed;
-    size_t busy = 0, done = 0, total = 0;
-    std::exception_ptr failure;
+    Scheduler scheduler(ctx_.opt.jobs, "verify", ctx_.opt.progress);
     std::map<Row *, size_t> open;  // per problem: its tasks not yet concluded
-    std::vector<std::string> running(std::max(1u, ctx_.opt.jobs));
     auto start = std::chrono::steady_clock::now();
-    auto last_shown = start - std::chrono::seconds(1);
-    auto take = [&] {  // under the lock
-        for (auto &s : pending_) {
-            ++open[s.row];
-            ++total;
-            queue.push(std::move(s));
+    std::function<void()> take = [&] {  // before the run, then under the scheduler's lock
+        for (auto &slot : pending_) {
+            ++open[slot.row];
+            auto s = std::make_shared<Slot>(std::move(slot));
+            auto work = [this, s] {
+                s->work([this, s](const RunRequest &req, const std::string &produced) {
+                    CachedRun c = ctx_.run(req, produced);
+                    ++(c.reused ? s->reused : s->runs);
+                    return c.result;
+                });
+            };
+            auto then = [this, s, &open, &take, start] {
+                row_ = s->row;
+                row_->runs += s->runs;
+                row_->reused += s->reused;
+                s->then();
+                take();
+                if (--open[s->row] == 0 && !ctx_.opt.progress && ctx_.opt.progress_lines)
+                    std::fprintf(stderr, "verify %s: %zu checks, %zu failures, %.1f s\n", s->row->problem.c_str(), s->row->checks,
+                                 s->row->failures, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            };
+            scheduler.add(s->weight, std::move(work), std::move(then), s->label);
         }
         pending_.clear();
     };
-    auto show = [&](bool now) {  // under the lock
-        if (!ctx_.opt.progress) return;
-        auto t = std::chrono::steady_clock::now();
-        if (!now && t - last_shown < std::chrono::milliseconds(100)) return;
-        last_shown = t;
-        std::string what;
-        for (auto &r : running)
-            if (!r.empty()) what = r;
-        std::fprintf(stderr, "\r\033[Kverify %zu/%zu  %.0fs  %s", done, total,
-                     std::chrono::duration<double>(t - start).count(), shorten(what, 60).c_str());
-        std::fflush(stderr);
-    };
-    auto worker = [&](size_t me) {
-        std::unique_lock<std::mutex> lock(mu);
-        for (;;) {
-            changed.wait(lock, [&] { return failure || !queue.empty() || busy == 0; });
-            if (failure || (queue.empty() && busy == 0)) return;
-            Slot s = queue.top();
-            queue.pop();
-            ++busy;
-            running[me] = s.label;
-            show(false);
-            lock.unlock();
-            try {
-                s.work([this, &s](const RunRequest &req, const std::string &produced) {
-                    CachedRun c = ctx_.run(req, produced);
-                    ++(c.reused ? s.reused : s.runs);
-                    return c.result;
-                });
-                lock.lock();
-                row_ = s.row;
-                row_->runs += s.runs;
-                row_->reused += s.reused;
-                s.then();
-                take();
-                ++done;
-                running[me].clear();
-                if (--open[s.row] == 0 && !ctx_.opt.progress && ctx_.opt.progress_lines)
-                    std::fprintf(stderr, "verify %s: %zu checks, %zu failures, %.1f s\n", s.row->problem.c_str(), s.row->checks,
-                                 s.row->failures, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                show(false);
-            } catch (...) {
-                if (!lock.owns_lock()) lock.lock();
-                if (!failure) failure = std::current_exception();
-            }
-            --busy;
-            changed.notify_all();
-        }
-    };
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        take();
-    }
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < running.size(); ++t) threads.emplace_back(worker, t);
-    worker(0);
-    for (auto &t : threads) t.join();
-    if (ctx_.opt.progress) std::fprintf(stderr, "\r\033[K");
-    if (failure) std::rethrow_exception(failure);
+    take();
+    scheduler.run();
 }
 
 // The package's own format rules, and the format asked for: a package of the other one is

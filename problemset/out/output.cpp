@@ -130,14 +130,6 @@ std::vector<std::string> homes() {
     return h;
 }
 
-const char *kind_of(mode_t m) {
-    if (S_ISDIR(m)) return "a folder";
-    if (S_ISCHR(m) || S_ISBLK(m)) return "a device";
-    if (S_ISFIFO(m)) return "a named pipe";
-    if (S_ISSOCK(m)) return "a socket";
-    return "a special file";
-}
-
 std::set<std::string> &json_writers() {
     static std::set<std::string> commands;
     return commands;
@@ -145,17 +137,37 @@ std::set<std::string> &json_writers() {
 
 bool is_report(const std::string &path) {
     const std::set<std::string> &commands = json_writers();
-    nlohmann::json j = nlohmann::json::parse(read_file(path), nullptr, false);
+    nlohmann::json j;
+    try {
+        j = read_json(path);
+    } catch (const UsageError &) {
+        return false;
+    }
     return j.is_object() && j.contains("command") && j["command"].is_string() &&
            commands.count(j["command"].get<std::string>());
 }
+
+// Folders of the system or shared by every user: the packages would land among what others own.
+const char *const system_folders[] = {
+    "/bin", "/boot", "/dev", "/dev/shm", "/etc", "/home", "/lib", "/lib32", "/lib64", "/libx32", "/lost+found",
+    "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/run/lock", "/run/shm", "/run/user", "/sbin", "/snap",
+    "/srv", "/sys", "/tmp", "/usr", "/usr/bin", "/usr/include", "/usr/lib", "/usr/lib32", "/usr/lib64",
+    "/usr/libexec", "/usr/local", "/usr/local/bin", "/usr/local/include", "/usr/local/lib", "/usr/local/sbin",
+    "/usr/local/share", "/usr/local/src", "/usr/sbin", "/usr/share", "/usr/src", "/var", "/var/cache", "/var/lib",
+    "/var/local", "/var/lock", "/var/log", "/var/mail", "/var/opt", "/var/run", "/var/spool", "/var/tmp"};
+
+// The commands' scratch folders in the output folder (aside(OUT/.verify) and the like): names
+// problemset alone gives, never kept past the command.
+const char *const command_scratch[] = {".build", ".verify", ".mutants", ".run"};
+
+bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
 void json_written_by(const std::vector<std::string> &commands) { json_writers() = {commands.begin(), commands.end()}; }
 
 void check_output_folder(const std::string &shown, const std::string &out, const std::string &source,
-                         const std::vector<Problem> &problems) {
+                         const std::vector<Problem> &problems, const std::string &tools) {
     std::string dir = real(out), tree = real(source);
     if (dir == "/") throw UsageError("output folder " + shown + " is the root folder");
     for (auto &home : homes())
@@ -170,6 +182,16 @@ void check_output_folder(const std::string &shown, const std::string &out, const
             throw UsageError("output folder " + shown + " would replace the problem folder " + p.dir);
     }
     if (holds(dir, tree)) throw UsageError("output folder " + shown + " holds the source tree " + source);
+    // The folder itself first: /usr is refused as /usr, not as the folder above /usr/bin.
+    for (bool above : {false, true})
+        for (const char *system : system_folders) {
+            std::string at = real(system);
+            if (above ? holds(dir, at) || holds(dir, system) : dir == at || dir == system)
+                throw UsageError("output folder " + shown + (above ? " holds" : " is") + " the system folder " + system +
+                                 "; choose a folder of your own, such as one inside it");
+        }
+    if (!tools.empty() && holds(dir, real(tools)))
+        throw UsageError("output folder " + shown + (dir == real(tools) ? " is" : " holds") + " the tools folder " + tools);
     if (!has_record(dir) && fs::is_directory(join(dir, ".work")) && fs::is_directory(join(dir, ".cache")))
         throw UsageError("output folder " + shown + " was written by an earlier problemset that did not mark what it "
                          "wrote; remove it, or choose another --out");
@@ -206,6 +228,64 @@ void write_output(const std::string &out, const std::string &path, const std::fu
     write_record(out, r);
 }
 
+void remove_left_scratch(const std::string &out) {
+    std::lock_guard<std::mutex> lock(record_mutex);
+    Record r;
+    try {
+        r = read_record(out, out);
+    } catch (const std::exception &) {
+        return;  // a list not ours names nothing
+    }
+    auto recorded = [&](const std::string &name) {
+        auto it = r.find(name);
+        try {
+            return it != r.end() && identity(join(out, name)) == it->second;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    auto zip_of_package = [&](const std::string &name) {
+        return name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0 && recorded(name.substr(0, name.size() - 4));
+    };
+    std::error_code ec;
+    // Beside what the list names: in the folder itself and in .work.
+    for (const std::string in : {"", ".work/"}) {
+        if (!in.empty() && !recorded(".work")) continue;
+        for (auto it = fs::directory_iterator(join(out, in), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::error_code unseen;
+            auto kind = it->symlink_status(unseen).type();
+            std::string base = kind == fs::file_type::directory ? scratch_folder_base(name)
+                               : kind == fs::file_type::regular ? scratch_file_base(name)
+                                                                : "";
+            if (base.empty()) continue;
+            bool ours = recorded(in + base) || (in.empty() && (base == record_file || zip_of_package(base)));
+            for (const char *c : command_scratch) ours |= in.empty() && kind == fs::file_type::directory && base == c;
+            std::error_code gone;
+            if (ours) fs::remove_all(it->path(), gone);
+        }
+        ec.clear();
+    }
+    // Inside what the list names, never through a link.
+    for (auto &e : r) {
+        std::string top = join(out, e.first);
+        if (!recorded(e.first) || !fs::is_directory(fs::symlink_status(top, ec))) continue;
+        for (auto it = fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::error_code unseen, gone;
+            auto kind = it->symlink_status(unseen).type();
+            if (kind == fs::file_type::directory && !scratch_folder_base(name).empty()) {
+                it.disable_recursion_pending();
+                fs::remove_all(it->path(), gone);
+            } else if (kind == fs::file_type::regular && !scratch_file_base(name).empty()) {
+                fs::remove(it->path(), gone);
+            }
+        }
+        ec.clear();
+    }
+}
+
 void replace_output(const std::string &out, const std::string &fresh, const std::string &final) {
     try {
         write_output(out, final, [&] { replace_folder(fresh, final); });
@@ -218,6 +298,14 @@ void replace_output(const std::string &out, const std::string &fresh, const std:
 
 std::string json_file(const std::string &json, const std::string &source) {
     if (json.empty() || json == "-") return json;
+    // A device keeps its own refusal below; a file or a pipe that a stream goes to is refused here.
+    struct stat named, stream;
+    if (stat(json.c_str(), &named) == 0 && !S_ISCHR(named.st_mode) && !S_ISBLK(named.st_mode))
+        for (int fd : {1, 2})
+            if (fstat(fd, &stream) == 0 && same_file(named, stream))
+                throw UsageError("--json " + json + " is where standard " + (fd == 1 ? "output" : "error") +
+                                 " goes, which holds the text; --json - writes the JSON to standard output and the text to "
+                                 "standard error");
     // Through links to the file they name: the link stays a link.
     fs::path p = fs::absolute(json);
     std::error_code ec;
@@ -235,7 +323,7 @@ std::string json_file(const std::string &json, const std::string &source) {
     struct stat st;
     if (stat(file.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            throw UsageError("--json " + json + " is " + kind_of(st.st_mode) +
+            throw UsageError("--json " + json + " is " + kind_of_file(st.st_mode) +
                              ", not a regular file (--json - writes to standard output)");
         bool source_file = holds(tree, file) && !marked(folder, tree);
         if (!((st.st_size == 0 && !source_file) || is_report(file)))
@@ -249,6 +337,27 @@ void json_to_stdout() {
     std::fflush(stdout);
     json_fd = fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (json_fd < 0 || dup2(2, 1) < 0) throw std::runtime_error(std::string("cannot keep standard output for the JSON: ") + strerror(errno));
+}
+
+nlohmann::json read_json(const std::string &file, size_t max, bool follow) {
+    std::string text;
+    try {
+        text = read_file(file, max, follow);
+    } catch (const UsageError &) {
+        throw;
+    } catch (const std::exception &e) {
+        std::string why = e.what();
+        size_t at = why.rfind(": ");
+        throw UsageError(file + " cannot be read" + (at == std::string::npos ? "" : why.substr(at)));
+    }
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception &e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without its tag.
+        std::string what = e.what();
+        size_t at = what.find("] ");
+        throw UsageError(file + " is damaged: " + echo(at == std::string::npos ? what : what.substr(at + 2), 200));
+    }
 }
 
 void write_json(const std::string &file, const nlohmann::json &j) {

@@ -321,7 +321,7 @@ void write_zip(const std::string &dir, const std::string &zip) {
     for (auto &e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
     std::sort(names.begin(), names.end());
-    std::string tmp = zip + ".tmp-" + std::to_string(getpid());
+    std::string tmp = scratch_file(zip);
     std::remove(tmp.c_str());
     int err = 0;
     zip_t *za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &err);

@@ -66,7 +66,7 @@ std::string folder_of(const Problem &p, const std::string &program) {
 json read_kept(const std::string &path, const std::string &out) {
     if (!file_exists(path)) throw UsageError(path + " is missing: run problemset verify --out " + out + " first");
     try {
-        return json::parse(read_file(path));
+        return read_json(path, size_t(64) << 20, false);
     } catch (const std::exception &e) {
         throw UsageError(path + " cannot be read (" + std::string(e.what()) + "): run problemset verify --out " + out + " again");
     }
@@ -540,7 +540,7 @@ int run_report(const Context &ctx) {
     json m;
     if (file_exists(out + "/.mutants.json")) {
         try {
-            m = json::parse(read_file(out + "/.mutants.json"));
+            m = read_json(out + "/.mutants.json", size_t(64) << 20, false);
         } catch (const std::exception &) {
             m = nullptr;  // shown as missing: the page never stops for it
         }

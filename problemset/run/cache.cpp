@@ -76,7 +76,8 @@ std::map<std::string, std::string> files_of(const std::string &dir) {
 
 using Files = std::map<std::string, std::string>;
 
-const std::string tag = "run3";
+// run4: the count of standard error's bytes not kept joined the numbers.
+const std::string tag = "run4";
 
 enum class Read { none, ok, bad };
 
@@ -168,6 +169,7 @@ std::string encode(const RunResult &r, const Files &files) {
     char wall[32];
     std::snprintf(wall, sizeof wall, " %.6f", r.wall);
     rest += wall;
+    rest += " " + std::to_string(r.err_dropped);
     rest += "\n";
     rest += r.out;
     rest += r.err;
@@ -214,7 +216,8 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
         if (!head.next(sz.first) || !head.next(sz.second)) return false;
         sizes.push_back(sz);
     }
-    if (!head.next(r.wall) || !std::isfinite(r.wall) || r.wall < 0 || !head.done()) return false;
+    if (!head.next(r.wall) || !std::isfinite(r.wall) || r.wall < 0 || !head.next(r.err_dropped) || !head.done())
+        return false;
     // Each size against what is left, so that no sum of sizes can wrap around.
     size_t at = nl + 1;
     auto take = [&](size_t n, std::string &to) {

@@ -1,31 +1,20 @@
 #include "run/lifetime.h"
 
-#include "util/errors.h"
-#include "util/files.h"
-#include "util/text.h"
-
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <pthread.h>
 #include <set>
-#include <sys/file.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -192,41 +181,6 @@ void end_left_programs(const std::string &folder, pid_t dead) {
     }
 }
 
-// <name>.new-XXXXXX, as mkdtemp fills it in.
-bool aside_name(const std::string &n) {
-    size_t at = n.rfind(".new-");
-    if (at == std::string::npos || at == 0 || n.size() - at != 11) return false;
-    for (size_t i = at + 5; i < n.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(n[i]))) return false;
-    return true;
-}
-
-// NAME.tmp-<pid>-<n> (a file written whole) or NAME.tmp-<pid> (a zip).
-bool temporary_name(const std::string &n) {
-    size_t at = n.rfind(".tmp-");
-    if (at == std::string::npos || at == 0 || at + 5 == n.size()) return false;
-    bool dash = false;
-    for (size_t i = at + 5; i < n.size(); ++i) {
-        if (n[i] == '-' && !dash && i > at + 5 && i + 1 < n.size()) dash = true;
-        else if (!std::isdigit(static_cast<unsigned char>(n[i]))) return false;
-    }
-    return true;
-}
-
-// What a command on the folder writes aside and had not put in place or removed when it died.
-void remove_scratch(const std::string &dir) {
-    std::error_code ec;
-    for (const std::string &in : {dir, dir + "/.work"})
-        for (auto it = fs::directory_iterator(in, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec) && aside_name(it->path().filename().string()))
-                fs::remove_all(it->path(), ec);
-    ec.clear();
-    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && !it->is_symlink(ec) && temporary_name(it->path().filename().string()))
-            fs::remove(it->path(), ec);
-}
-
 }  // namespace
 
 Interrupted::Interrupted(int s) : std::runtime_error("interrupted by " + signal_name(s)), signal(s) {}
@@ -253,6 +207,18 @@ Lifetime::Lifetime() {
     sigset_t set = stopping();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);  // threads started from here on inherit it
     std::thread(take_signals).detach();
+    LockHooks hooks;
+    hooks.waiting = [] {
+        if (int s = interrupted()) throw Interrupted(s);
+    };
+    hooks.taken = [](const std::string &folder, pid_t dead) {
+        {
+            std::lock_guard<std::mutex> lock(registry().m);
+            registry().folder = folder;
+        }
+        if (dead) end_left_programs(folder, dead);
+    };
+    set_lock_hooks(std::move(hooks));
 }
 
 Lifetime::~Lifetime() { end_descendants(); }
@@ -294,70 +260,4 @@ void end_strays(pid_t group, const std::string &mark) {
         }
         if (!ended) return;
     }
-}
-
-OutputLock::OutputLock(OutputLock &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-OutputLock &OutputLock::operator=(OutputLock &&other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-}
-
-OutputLock::~OutputLock() {
-    if (fd_ < 0) return;
-    int emptied = ftruncate(fd_, 0);  // the next command knows that this one ended cleanly
-    (void)emptied;
-    close(fd_);
-}
-
-OutputLock lock_output(const std::string &dir) {
-    std::string path = dir + "/.lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw UsageError("cannot lock the output folder " + dir + ": " + strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0) close(fd);
-        }
-    } closer{fd};
-    auto holder = [fd] {
-        char buf[32] = {};
-        ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
-        return static_cast<pid_t>(n > 0 ? std::atol(buf) : 0);
-    };
-    bool said = false;
-    for (int tries = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            throw UsageError("cannot lock the output folder " + dir + ": " + strerror(errno));
-        pid_t other = holder();
-        // A holder writes its pid just after it takes the lock: a moment's wait for it.
-        if (!said && (other > 0 || tries >= 10)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "problemset: waiting for the command that is writing %s%s\n", dir.c_str(),
-                         other > 0 ? (" (pid " + std::to_string(other) + ")").c_str() : "");
-            said = true;
-        }
-        if (int s = interrupted()) throw Interrupted(s);
-        usleep(20000);
-    }
-    struct stat st{};
-    if (stat(dir.c_str(), &st) != 0)
-        throw UsageError("cannot lock the output folder " + dir + ": " + strerror(errno));
-    std::string folder = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    {
-        std::lock_guard<std::mutex> lock(registry().m);
-        registry().folder = folder;
-    }
-    // A holder that let go cleanly emptied the file.
-    if (pid_t dead = holder()) {
-        end_left_programs(folder, dead);
-        remove_scratch(dir);
-    }
-    std::string me = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, me.data(), me.size(), 0) != static_cast<ssize_t>(me.size()))
-        throw UsageError("cannot write the lock of the output folder " + dir + ": " + strerror(errno));
-    OutputLock lock;
-    lock.fd_ = fd;
-    closer.fd = -1;
-    return lock;
 }

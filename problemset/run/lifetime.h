@@ -2,9 +2,11 @@
 // thread of their own, which ends every running program's process group; each run then
 // throws Interrupted, and the command's cleanup on exceptions removes its scratch. Programs
 // that leave their group are re-parented to problemset (the child subreaper) and ended when
-// their run ends. One command at a time writes an output folder, and it ends what a command
-// killed there left behind.
+// their run ends. The output folder's lock (out/lock.h) calls back here to end what a command
+// killed there left running.
 #pragma once
+
+#include "out/lock.h"  // the output folder's lock, once declared here
 
 #include <cstdint>
 #include <stdexcept>
@@ -44,22 +46,3 @@ void release_group(pid_t group);
 // programs that carry its `mark` but left the group. Its leader must still be unreaped, so
 // that the group's number cannot be taken by another.
 void end_strays(pid_t group, const std::string &mark);
-
-// The right to write an output folder: an flock on DIR/.lock, which holds the holder's pid
-// until it lets go cleanly. The kernel drops the lock of a holder that dies, however it dies.
-class OutputLock {
-public:
-    OutputLock() = default;
-    OutputLock(OutputLock &&other) noexcept;
-    OutputLock &operator=(OutputLock &&other) noexcept;
-    ~OutputLock();
-
-private:
-    friend OutputLock lock_output(const std::string &dir);
-    int fd_ = -1;
-};
-
-// Takes DIR's lock, waiting (and saying so once on stderr) while another command holds it.
-// When the last holder died holding it, first ends the programs it left running and removes
-// the scratch it left: only names problemset makes, which no live command is writing now.
-OutputLock lock_output(const std::string &dir);

@@ -35,6 +35,29 @@ std::string RunResult::ending() const {
 
 namespace {
 
+// Standard error as it comes: the head whole, then a tail that keeps its last bytes, trimmed now
+// and then so that each byte is moved a bounded number of times.
+class ErrorKept {
+public:
+    void add(const char *data, size_t n) {
+        written_ += n;
+        size_t to_head = std::min(n, kept_error_head - std::min(kept_error_head, head_.size()));
+        head_.append(data, to_head);
+        tail_.append(data + to_head, n - to_head);
+        if (tail_.size() >= 2 * kept_error_tail) tail_.erase(0, tail_.size() - kept_error_tail);
+    }
+    size_t written() const { return written_; }
+    void give(RunResult &r) {
+        size_t keep = std::min(tail_.size(), kept_error_tail);
+        r.err = head_ + tail_.substr(tail_.size() - keep);
+        r.err_dropped = written_ - r.err.size();
+    }
+
+private:
+    std::string head_, tail_;
+    size_t written_ = 0;
+};
+
 struct Fd {
     int fd = -1;
     Fd() = default;
@@ -259,6 +282,7 @@ RunResult run_process(const RunRequest &job) {
         if (job.input.empty()) in_w.reset();
     }
     Fd *outs[2] = {&out_r, &err_r};
+    ErrorKept error;
     bool ended = false;
     // Its output may end long before it does: the deadline holds for both.
     auto begun = std::chrono::steady_clock::now();
@@ -280,11 +304,14 @@ RunResult run_process(const RunRequest &job) {
         for (int i = 0; i < 2; ++i) {
             if (outs[i]->fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = read(outs[i]->fd, buf, sizeof buf);
-            if (n > 0) {
+            if (n > 0 && i == 0) {
                 // Held at the cap, so that a flood costs no more memory than the cap.
-                std::string &to = i == 0 ? r.out : r.err;
-                size_t room = job.max_output - std::min(job.max_output, to.size());
-                to.append(buf, std::min(room, static_cast<size_t>(n)));
+                size_t room = job.max_output - std::min(job.max_output, r.out.size());
+                r.out.append(buf, std::min(room, static_cast<size_t>(n)));
+                if (static_cast<size_t>(n) > room) r.flooded = true;
+            } else if (n > 0) {
+                size_t room = job.max_output - std::min(job.max_output, error.written());
+                error.add(buf, std::min(room, static_cast<size_t>(n)));
                 if (static_cast<size_t>(n) > room) r.flooded = true;
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 outs[i]->reset();
@@ -303,6 +330,7 @@ RunResult run_process(const RunRequest &job) {
             child.end_left();
         }
     }
+    error.give(r);
     int ws = 0;
     rusage ru{};
     child.reap(&ws, &ru);

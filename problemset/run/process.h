@@ -15,6 +15,12 @@ const size_t default_memory = size_t(2048) << 20;
 // what a flooding program costs in memory while many run at once.
 const size_t default_output_cap = size_t(64) << 20;
 
+// What is kept of standard error: its first bytes, which hold the line a refusal or a crash
+// shows first, and its last, which hold the lines shown last; the rest is counted, not kept, so
+// that a program flooding it costs no more than this while it runs at once with many others.
+const size_t kept_error_head = size_t(4) << 10;
+const size_t kept_error_tail = size_t(60) << 10;
+
 struct RunRequest {
     std::string path;               // executable
     std::string argv0;              // name the tool sees as argv[0]; default: path
@@ -25,7 +31,7 @@ struct RunRequest {
     std::vector<std::string> starts;  // programs it starts itself: kept results count their bytes
     std::vector<std::string> env;     // NAME=VALUE set for it on top of ours
     double timeout = 120;           // seconds of wall time before the child is killed
-    size_t max_output = default_output_cap;  // bytes of stdout or stderr before it is killed
+    size_t max_output = default_output_cap;  // bytes of stdout or stderr written before it is killed
     size_t memory = default_memory;  // bytes of address space; 0: no limit
     // RLIMIT_NPROC, which counts every process of the user: 1 forbids starting any other
     // program, a larger number means little; 0: no limit. Not enforced for root.
@@ -37,7 +43,9 @@ struct RunRequest {
 };
 
 struct RunResult {
-    std::string out, err;  // each held at the cap
+    std::string out;  // held at the cap
+    std::string err;  // its head and tail (kept_error_head, kept_error_tail) when longer
+    size_t err_dropped = 0;  // bytes of standard error between the head and the tail, not kept
     int status = -1;  // exit status, -1 when ended by a signal or not started
     int signal = 0;   // signal that ended it
     bool timed_out = false;

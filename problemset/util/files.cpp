@@ -1,24 +1,60 @@
 #include "util/files.h"
 
+#include "util/errors.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + path);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+const char *kind_of_file(unsigned mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a link";
+    return "a special file";
+}
+
+// O_NONBLOCK: a named pipe with no writer opens at once instead of holding the command, and
+// fstat then refuses it.
+std::string read_file(const std::string &path, size_t max, bool follow) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0 && errno == ELOOP && !follow) throw UsageError(path + " is a link, not a regular file");
+    if (fd < 0) throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (fstat(fd, &st) != 0) throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw UsageError(path + " is " + kind_of_file(st.st_mode) + ", not a regular file");
+    // The size may grow while it is read: the bound holds for what is read, not only the stat.
+    auto too_large = [&] { return UsageError(path + " is larger than " + std::to_string(max) + " bytes, more than problemset reads"); };
+    if (static_cast<unsigned long long>(st.st_size) > max) throw too_large();
+    std::string data(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() > max) throw too_large();
+            data.resize(std::min(max + 1, std::max<size_t>(data.size() * 2, 4096)));
+        }
+        ssize_t n = read(fd, &data[got], data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got > max) throw too_large();
+    data.resize(got);
+    return data;
 }
 
 bool file_exists(const std::string &path) {
@@ -27,8 +63,7 @@ bool file_exists(const std::string &path) {
 }
 
 void write_atomic(const std::string &path, const std::string &data, bool executable) {
-    std::string tmp = path + ".tmp-" + std::to_string(getpid()) + "-" +
-                      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 100000);
+    std::string tmp = scratch_file(path);
     FILE *f = std::fopen(tmp.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot write " + tmp + ": " + strerror(errno));
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -48,7 +83,7 @@ void make_dirs(const std::string &path) {
 }
 
 std::string aside(const std::string &path) {
-    std::string t = path + ".new-XXXXXX";
+    std::string t = scratch_folder_template(path);
     if (!mkdtemp(t.data())) throw std::runtime_error("cannot create a folder beside " + path + ": " + strerror(errno));
     chmod(t.c_str(), 0755);  // a package folder as any other, not private
     return t;
