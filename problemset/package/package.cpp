@@ -1,6 +1,7 @@
 #include "package/package.h"
 
 #include "judging/judging.h"
+#include "package/layout.h"
 
 #include <yaml-cpp/yaml.h>
 #include <zip.h>
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-std::string judge_name(const std::string &pattern, const std::string &test) {
-    std::string s = pattern;
-    for (size_t at; (at = s.find("{name}")) != std::string::npos;) s.replace(at, 6, test);
-    return s;
-}
 
 namespace {
 
@@ -64,14 +59,13 @@ const char *version_text(Format f) { return f == Format::legacy ? "legacy" : "20
 
 std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f) {
     std::vector<std::pair<std::string, std::string>> s;
-    std::string statement = f == Format::legacy ? "problem_statement/" : "statement/";
+    std::string statement = layout::statement_folder(f) + "/";
     for (auto &st : p.statements) s.push_back({statement + st, p.dir + "/statement/" + st});
-    for (auto &sol : p.solutions) s.push_back({"submissions/accepted/" + sol + ".cpp", p.dir + "/" + sol + ".cpp"});
+    for (auto &sol : p.solutions) s.push_back({layout::submission("accepted", sol), p.dir + "/" + sol + ".cpp"});
     for (auto &sub : p.submissions)
         for (auto &name : sub.second)
-            s.push_back({"submissions/" + sub.first + "/" + name + ".cpp",
-                         p.dir + "/submissions/" + sub.first + "/" + name + ".cpp"});
-    std::string v = "input_validators/" + p.validator + "/";
+            s.push_back({layout::submission(sub.first, name), p.dir + "/submissions/" + sub.first + "/" + name + ".cpp"});
+    std::string v = layout::input_validator(p.validator);
     std::string vsource = p.dir + "/" + p.validator + ".cpp";
     s.push_back({v + p.validator + ".cpp", vsource});
     for (auto &h : project_headers(vsource))
@@ -81,7 +75,7 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
                 break;
             }
     if (!p.output_validator.empty()) {
-        std::string o = f == Format::legacy ? "output_validators/" + p.output_validator + "/" : "output_validator/";
+        std::string o = layout::output_validator(f, p.output_validator);
         for (auto &file : p.output_validator_files)
             s.push_back({o + fs::path(file).filename().string(), p.dir + "/" + file});
     }
@@ -92,10 +86,10 @@ std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, For
                                        std::vector<std::string> *missing) {
     std::vector<PackageFile> files;
     auto put = [&](const std::string &rel, const std::string &data, bool exec = false) { files.push_back({rel, data, exec}); };
-    put("problem.yaml", problem_yaml(p, f));
+    put(layout::problem_yaml, problem_yaml(p, f));
     // Judging systems that take the legacy format and do not derive the time limit read it from
     // here; a 2025-09 package states it in problem.yaml alone.
-    if (p.time_limit > 0 && f == Format::legacy) put(".timelimit", std::to_string(p.time_limit) + "\n");
+    if (p.time_limit > 0 && f == Format::legacy) put(layout::time_limit, std::to_string(p.time_limit) + "\n");
     for (auto s : package_sources(ctx, p, f)) {
         if (!fs::is_regular_file(fs::symlink_status(s.second))) {
             if (missing) missing->push_back("package lacks " + s.first + ": " + s.second + " is not a file");
@@ -104,14 +98,14 @@ std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, For
         put(s.first, read_file(s.second), executable(s.second));
     }
     for (auto &m : *c.tests) {
-        std::string stem = "data/" + m.test->group + "/" + m.test->name;
+        std::string stem = layout::data(m.test->group, m.test->name);
         put(stem + ".ans", m.first.out);
         put(stem + ".in", m.input);
     }
     if (f == Format::current) {
-        for (auto &inv : c.invalid) put("data/invalid_input/" + inv.first + ".in", inv.second);
+        for (auto &inv : c.invalid) put(layout::data(layout::invalid_input, inv.first) + ".in", inv.second);
         for (auto &o : *c.outputs) {
-            std::string stem = std::string("data/") + (o.validator_status == validator_accepts ? "valid_output/" : "invalid_output/") + o.name;
+            std::string stem = layout::data(o.validator_status == validator_accepts ? layout::valid_output : layout::invalid_output, o.name);
             put(stem + ".ans", o.answer);
             put(stem + ".out", o.output);
             put(stem + ".in", o.input);
@@ -125,9 +119,9 @@ std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &t
     if (!p.judge.program.empty())
         for (auto &m : tests)
             for (auto &f : p.judge.files)
-                files.push_back({"judge/" + judge_name(f.first, m.test->name), f.second == "input" ? m.input : m.first.out});
+                files.push_back({layout::judge_file(judge_name(f.first, m.test->name)), f.second == "input" ? m.input : m.first.out});
     for (auto &c : outputs) {
-        std::string stem = "outputs/" + c.name;
+        std::string stem = layout::output(c.name);
         files.push_back({stem + ".ans", c.answer});
         files.push_back({stem + ".out", c.output});
         files.push_back({stem + ".expect", expect_text(c.verdict, c.judge_status, c.validator_status, c.message)});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/context.h"
+#include "package/layout.h"
 
 #include <map>
 #include <string>
