@@ -235,27 +235,7 @@ void Verifier::check_made(const Problem &p, const std::string &what, const std::
 // Each program was built from the source in the folder, which is the source the package ships:
 // the build keeps a copy of the sources of every program beside it.
 void Verifier::check_built(const Problem &p) {
-    for (auto &program : p.programs()) {
-        std::string kept = layout::kept_sources(ctx_.tools, program);
-        std::error_code ec;
-        bool fresh = fs::is_directory(kept, ec);
-        std::string stale;
-        if (fresh)
-            for (auto &e : fs::directory_iterator(kept, ec)) {
-                std::string name = e.path().filename().string();
-                // Where that file of the program stands in the set now.
-                std::vector<std::string> places = {p.dir + "/" + name};
-                for (auto &v : p.submissions) places.push_back(p.dir + "/submissions/" + v.first + "/" + name);
-                places.insert(places.end(), {ctx_.source + "/include/" + name, ctx_.headers + "/" + name});
-                std::string now;
-                for (auto &place : places)
-                    if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
-                if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
-            }
-        std::string build = "cmake --build " + fs::path(ctx_.tools).parent_path().string();
-        if (!fresh) check("tools", false, program + " has no record of the sources it was built from: build it with " + build);
-        else check("tools", stale.empty(), program + " was built from another " + stale + " than the folder's: rebuild it (" + build + ")");
-    }
+    for (auto &b : built_from(ctx_, p)) check("tools", b.fault.empty(), b.fault);
 }
 
 void Verifier::check_tests(const Problem &p) {

@@ -82,6 +82,33 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
     return s;
 }
 
+std::vector<BuiltFrom> built_from(const Context &ctx, const Problem &p) {
+    std::vector<BuiltFrom> all;
+    std::string build = "cmake --build " + fs::path(ctx.tools).parent_path().string();
+    for (auto &program : p.programs()) {
+        std::string kept = layout::kept_sources(ctx.tools, program);
+        std::error_code ec;
+        if (!fs::is_directory(kept, ec)) {
+            all.push_back({program, program + " has no record of the sources it was built from: build it with " + build});
+            continue;
+        }
+        std::string stale;
+        for (auto &e : fs::directory_iterator(kept, ec)) {
+            std::string name = e.path().filename().string();
+            // Where that file of the program stands in the set now.
+            std::vector<std::string> places = {p.dir + "/" + name};
+            for (auto &v : p.submissions) places.push_back(p.dir + "/submissions/" + v.first + "/" + name);
+            places.insert(places.end(), {ctx.source + "/include/" + name, ctx.headers + "/" + name});
+            std::string now;
+            for (auto &place : places)
+                if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
+            if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
+        }
+        all.push_back({program, stale.empty() ? "" : program + " was built from another " + stale + " than the folder's: rebuild it (" + build + ")"});
+    }
+    return all;
+}
+
 std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
                                        std::vector<std::string> *missing) {
     std::vector<PackageFile> files;

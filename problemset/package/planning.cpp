@@ -160,17 +160,30 @@ std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const P
 }
 
 int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
-                   std::map<std::string, std::vector<Made>> *out_made) {
+                   std::map<std::string, std::vector<Made>> *out_made, std::vector<std::string> *refused) {
     int failures = 0;
     auto complain = [&](const std::string &what) {
         std::fflush(stdout);
         std::fprintf(stderr, "problemset: %s\n", what.c_str());
         ++failures;
     };
+    // A package ships the sources of its programs: one whose program was built from other
+    // sources would hold answers and verdicts that its own sources do not give.
+    std::vector<const Problem *> fresh_built;
+    for (auto *p : problems) {
+        bool fresh = true;
+        for (auto &b : built_from(ctx, *p))
+            if (!b.fault.empty()) {
+                complain(p->name + ": " + b.fault);
+                fresh = false;
+            }
+        if (fresh) fresh_built.push_back(p);
+        else if (refused) refused->push_back(p->name);
+    }
     std::string scratch = aside(ctx.opt.out + "/.build");
     std::vector<Planned> planned;
     try {
-        planned = plan_packages(ctx, problems, ctx.opt.format, scratch);
+        planned = plan_packages(ctx, fresh_built, ctx.opt.format, scratch);
     } catch (...) {
         std::error_code ec;
         fs::remove_all(scratch, ec);
