@@ -191,7 +191,7 @@ void write_files(const std::string &dir, const std::vector<PackageFile> &files) 
 
 Format package_format(const std::string &dir) {
     try {
-        YAML::Node y = YAML::LoadFile(dir + "/problem.yaml");
+        YAML::Node y = YAML::LoadFile(dir + "/" + layout::problem_yaml);
         if (y.IsMap() && y["problem_format_version"] && y["problem_format_version"].IsScalar() &&
             y["problem_format_version"].as<std::string>() == "2025-09")
             return Format::current;
@@ -222,7 +222,7 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
     // problem.yaml: the keys of its version.
     YAML::Node y;
     try {
-        y = YAML::LoadFile(dir + "/problem.yaml");
+        y = YAML::LoadFile(dir + "/" + layout::problem_yaml);
     } catch (const YAML::Exception &e) {
         fault("problem.yaml", std::string("cannot be read: ") + e.what());
     }
@@ -253,13 +253,13 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
         if (!legacy && (!y["limits"] || !y["limits"]["time_limit"])) fault("problem.yaml", "lacks limits.time_limit");
         bool custom = y["validation"] && y["validation"].IsScalar() && y["validation"].as<std::string>().rfind("custom", 0) == 0;
         bool has_ov = false;
-        for (auto &file : files) has_ov |= file.rfind(legacy ? "output_validators/" : "output_validator/", 0) == 0;
+        for (auto &file : files) has_ov |= file.rfind(layout::output_validators(f), 0) == 0;
         if (legacy && custom != has_ov)
             fault(custom ? "problem.yaml" : "output_validators", custom ? "says validation: custom without output_validators/"
                                                                          : "has an output validator without validation: custom");
     }
-    if (legacy && !files.count(".timelimit")) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
-    if (!legacy && files.count(".timelimit"))
+    if (legacy && !files.count(layout::time_limit)) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
+    if (!legacy && files.count(layout::time_limit))
         fault(".timelimit", "is in a 2025-09 package, which states its time limit in problem.yaml alone");
 
     // The parts each version requires, and the statement folder of the version.
@@ -286,8 +286,7 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
     if (!has_validator) fault("input_validators", "holds no input validator");
 
     // Test data: the groups of the version, and each case with its files.
-    const std::set<std::string> groups = legacy ? std::set<std::string>{"sample", "secret"}
-                                                : std::set<std::string>{"sample", "secret", "invalid_input", "invalid_output", "valid_output"};
+    const std::set<std::string> groups(layout::groups(f).begin(), layout::groups(f).end());
     std::map<std::string, std::set<std::string>> cases;  // data/<group>/.../<stem> -> extensions
     bool has_secret = false;
     for (auto &file : files) {
