@@ -1,6 +1,7 @@
 // The judging layer in-process: the order of a package's cases, the kept verdict records, and
 // one program judged on one case, with small shell scripts as the programs.
 #include "judging/judging.h"
+#include "package/layout.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

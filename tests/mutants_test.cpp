@@ -397,16 +397,26 @@ TEST(Mutants, ChangedSinceTakesWholeWhatChanged) {
     std::map<std::string, long> share;
     json first = set.report();  // kept: the loop reads into it
     for (auto &s : first["sources"]) share[s["file"]] = s["mutants"];
+    // The tools as their build leaves them once a changed source is built: the source kept
+    // beside its program, which build holds the folder's source to.
+    TempDir built;
+    for (auto &e : fs::directory_iterator(tools))
+        if (e.path().filename() != ".sources") fs::create_symlink(e.path(), built / e.path().filename().string());
+    auto build = [&] { return problemset({"build", "--source", set.path, "--tools", built.path, "--out", set / "out"}); };
     for (auto &c : changes) {
         ASSERT_EQ(set.git({"checkout", "-q", "--", "."}).status, 0);
         ASSERT_EQ(set.git({"clean", "-q", "-f", "-x", "sum"}).status, 0);
+        fs::remove_all(built / ".sources");
+        fs::copy(tools + "/.sources", built / ".sources", fs::copy_options::recursive);
         if (c.file) {
             std::string at = set / c.file;
             // A comment, a blank line, another valid input: what the rule sees is a change.
             std::string kind = fs::path(at).extension().string(), was = fs::exists(at) ? read_file(at) : "";
             write_file(at, kind == ".in" ? "2\n1 2\n-5 4\n" : was + (kind == ".cpp" ? "// x\n" : kind == ".yaml" ? "# x\n" : "\n"));
+            if (kind == ".cpp")
+                write_file((fs::path(built.path) / ".sources" / fs::path(at).stem() / fs::path(at).filename()).string(), read_file(at));
         }
-        ASSERT_EQ(set.build().status, 0) << c.name << set.build();
+        ASSERT_EQ(build().status, 0) << c.name << build();
         std::vector<std::string> args = {"--changed-since", "HEAD"};
         if (c.shard) args.insert(args.end(), {"--shard", c.shard});
         Result r = set.mutants(args);

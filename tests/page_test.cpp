@@ -300,15 +300,20 @@ TEST(Timelimit, SaysHowFarEachSlowSubmissionIsAbove) {
     write_file(set + "/sum/submissions/time_limit_exceeded/sum_spin.cpp", "int main() { for (;;) {} }\n");
     fs::create_directories(tools);
     for (auto &e : fs::directory_iterator(fs::path(tool("problemset")).parent_path()))
-        fs::create_symlink(e.path(), fs::path(tools) / e.path().filename());
+        if (e.path().filename() != ".sources") fs::create_symlink(e.path(), fs::path(tools) / e.path().filename());
     write_file(tools + "/sum_spin", "#!/bin/sh\nwhile :; do :; done\n");
     fs::permissions(tools + "/sum_spin", fs::perms::owner_all);
+    // Its source kept beside it, as a build of the tools keeps it: build writes no package of a
+    // problem whose program has no record of its sources.
+    fs::copy(fs::path(tool("problemset")).parent_path() / ".sources", tools + "/.sources", fs::copy_options::recursive);
+    fs::create_directories(tools + "/.sources/sum_spin");
+    fs::copy_file(set + "/sum/submissions/time_limit_exceeded/sum_spin.cpp", tools + "/.sources/sum_spin/sum_spin.cpp");
     std::vector<std::string> where = {"--source", set, "--tools", tools, "--out", d / "out"};
     auto with = [&](std::vector<std::string> args) {
         args.insert(args.end(), where.begin(), where.end());
         return problemset(args);
     };
-    with({"verify", "--progress", "none"});  // fails: these tools have no record of their sources
+    with({"verify", "--progress", "none"});
     Result t = with({"timelimit", "--json", d / "t.json"});
     ASSERT_EQ(t.status, 0) << t;
     json slow = json::parse(read_file(d / "t.json"))["problems"][0]["slow_submissions"];

@@ -664,6 +664,48 @@ TEST_P(StalePackages, FailWithTheFileNamed) {
 INSTANTIATE_TEST_SUITE_P(Problemset, StalePackages, testing::ValuesIn(stale),
                          [](const testing::TestParamInfo<Stale> &i) { return std::string(i.param.name); });
 
+// A program not built from the sources its package would ship: build and zip refuse that
+// problem and write nothing of it. `make` changes the set or the tools folder's kept sources.
+struct StaleBuild {
+    const char *name;
+    std::function<void(const Fixture &set, const fs::path &kept)> make;
+    const char *says;
+};
+
+const StaleBuild stale_builds[] = {
+    {"changed_source",
+     [](const Fixture &set, const fs::path &) { write_file(set / "sum/sum_other.cpp", read_file(set / "sum/sum_other.cpp") + "// changed\n"); },
+     "sum_other was built from another sum_other.cpp than the folder's: rebuild it (cmake --build "},
+    {"no_kept_sources", [](const Fixture &, const fs::path &kept) { fs::remove_all(kept / "sum_other"); },
+     "sum_other has no record of the sources it was built from: build it with cmake --build "},
+    {"kept_source_the_folder_lacks", [](const Fixture &, const fs::path &kept) { write_file((kept / "sum_validate/gone.h").string(), "\n"); },
+     "sum_validate was built from another gone.h than the folder's: rebuild it"},
+};
+
+class StaleBuilds : public testing::TestWithParam<StaleBuild> {};
+
+TEST_P(StaleBuilds, AreRefusedWithNothingWritten) {
+    const StaleBuild &c = GetParam();
+    for (const char *command : {"build", "zip"}) {
+        Fixture set;
+        // The real tools, with a copy of their kept sources that the case may change.
+        TempDir tools, out;
+        for (auto &e : fs::directory_iterator(real_tools))
+            if (e.path().filename() != ".sources") fs::create_symlink(e.path(), tools / e.path().filename().string());
+        fs::copy(real_tools + "/.sources", tools / ".sources", fs::copy_options::recursive);
+        c.make(set, tools / ".sources");
+        Result r = problemset({command, "--source", set.path, "--out", out.path, "--tools", tools.path});
+        EXPECT_EQ(r.status, 1) << command << ": " << r;
+        EXPECT_EQ(r.err.rfind(std::string("problemset: sum: ") + c.says, 0), 0u) << command << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << ": " << r.err;
+        for (const char *written : {"sum", ".work/sum", "sum.zip"})
+            EXPECT_FALSE(fs::exists(out / written)) << command << " wrote " << written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, StaleBuilds, testing::ValuesIn(stale_builds),
+                         [](const testing::TestParamInfo<StaleBuild> &i) { return std::string(i.param.name); });
+
 // Every file of a zip, by the zip library.
 std::map<std::string, std::string> unzip(const std::string &path) {
     std::map<std::string, std::string> files;

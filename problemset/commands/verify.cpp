@@ -189,27 +189,7 @@ void Verifier::check_made(const Problem &p, const std::string &what, const std::
 // Each program was built from the source in the folder, which is the source the package ships:
 // the build keeps a copy of the sources of every program beside it.
 void Verifier::check_built(const Problem &p) {
-    for (auto &program : p.programs()) {
-        std::string kept = ctx_.tools + "/.sources/" + program;
-        std::error_code ec;
-        bool fresh = fs::is_directory(kept, ec);
-        std::string stale;
-        if (fresh)
-            for (auto &e : fs::directory_iterator(kept, ec)) {
-                std::string name = e.path().filename().string();
-                // Where that file of the program stands in the set now.
-                std::vector<std::string> places = {p.dir + "/" + name};
-                for (auto &v : p.submissions) places.push_back(p.dir + "/submissions/" + v.first + "/" + name);
-                places.insert(places.end(), {ctx_.source + "/include/" + name, ctx_.headers + "/" + name});
-                std::string now;
-                for (auto &place : places)
-                    if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
-                if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
-            }
-        std::string build = "cmake --build " + fs::path(ctx_.tools).parent_path().string();
-        if (!fresh) check("tools", false, program + " has no record of the sources it was built from: build it with " + build);
-        else check("tools", stale.empty(), program + " was built from another " + stale + " than the folder's: rebuild it (" + build + ")");
-    }
+    for (auto &b : built_from(ctx_, p)) check("tools", b.fault.empty(), b.fault);
 }
 
 void Verifier::check_tests(const Problem &p) {
@@ -277,7 +257,7 @@ void Verifier::check_tests(const Problem &p) {
                  });
         }
         if (!p.judge.program.empty()) {
-            plan(judge_request(ctx_, p, p.judge.program, work_ + "/judge", t.name, t.ans), [this, t, &p](const RunResult &r) {
+            plan(judge_request(ctx_, p, p.judge.program, layout::judge_folder(work_), t.name, t.ans), [this, t, &p](const RunResult &r) {
                 check(t.id, r.status == 0, judge_run_name(p, t.name) + " on the .ans answered '" + shorten(first_line(r.out)) +
                                                "' with " + r.ending());
             });
@@ -290,7 +270,7 @@ void Verifier::check_tests(const Problem &p) {
 void Verifier::check_outputs(const Problem &p) {
     if (p.outputs.empty()) return;
     std::vector<std::string> faults;
-    auto outputs = stored_outputs(work_ + "/outputs", &faults);
+    auto outputs = stored_outputs(layout::outputs_folder(work_), &faults);
     for (auto &f : faults) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
     check("outputs", !outputs.empty(), "the working folder holds no contestant outputs");
     for (auto &o : outputs) {
@@ -327,20 +307,19 @@ void Verifier::check_invalid(const Problem &p, const Planned &planned) {
 
 // The validators' own tests that a 2025-09 package holds, as they stand in the package.
 void Verifier::check_validator_tests(const Problem &p) {
-    fs::path data = fs::path(pkg_) / "data";
-    for (auto &name : case_names((data / "invalid_input").string())) {
+    for (auto &name : case_names(layout::group_folder(pkg_, layout::invalid_input))) {
         RunRequest v = ctx_.request(p.validator);
-        v.input_file = (data / "invalid_input" / (name + ".in")).string();
-        std::string id = "invalid_input/" + name;
+        v.input_file = pkg_ + "/" + layout::data(layout::invalid_input, name) + ".in";
+        std::string id = std::string(layout::invalid_input) + "/" + name;
         plan(v, [this, id, &p](const RunResult &r) {
             check(id, r.status == validator_rejects, p.validator + " ended with " + r.ending() + " (43 expected)");
         });
     }
     if (p.output_validator.empty()) return;
-    for (std::string group : {"valid_output", "invalid_output"})
-        for (auto &name : case_names((data / group).string())) {
-            std::string stem = (data / group / name).string(), id = group + "/" + name;
-            Verdict want = group == "valid_output" ? Verdict::accepted : Verdict::wrong_answer;
+    for (std::string group : {layout::valid_output, layout::invalid_output})
+        for (auto &name : case_names(layout::group_folder(pkg_, group))) {
+            std::string stem = pkg_ + "/" + layout::data(group, name), id = group + "/" + name;
+            Verdict want = group == layout::valid_output ? Verdict::accepted : Verdict::wrong_answer;
             auto v = std::make_shared<Judged>();
             std::string dir = scratch("feedback");
             task(0, [this, &p, stem, v, dir](const Runner &run) { *v = validate_output(ctx_, run, p, stem + ".in", stem + ".ans", stem + ".out", dir); },
@@ -445,7 +424,7 @@ void Verifier::check_time_limit(const Problem &p) {
         for (auto &s : row_->slowest) {
             if (s.cpu * ac_to_time_limit <= p.time_limit) continue;
             RunRequest again = ctx_.request(s.tool);
-            again.input_file = ctx_.package(p) + "/data/" + s.test + ".in";
+            again.input_file = layout::case_input(ctx_.package(p), s.test);
             for (int i = 0; i < 3; ++i) {
                 // Each timing alone is a run of its own in the kept results, so that a later
                 // verify with nothing changed does not time them again.
@@ -543,7 +522,7 @@ int Verifier::run() {
 int run_verify(const Context &ctx) {
     std::vector<const Problem *> missing;
     for (auto &p : ctx.problems)
-        if (!fs::is_directory(ctx.package(p) + "/data/secret") || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
+        if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
     int built = missing.empty() ? 0 : build_packages(ctx, missing, nullptr);
     int verified = Verifier(ctx).run();
     return built || verified ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "out/output.h"
 #include "package/package.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,12 +16,15 @@ int run_zip(const Context &ctx) {
     tzset();
     std::vector<const Problem *> all;
     for (auto &p : ctx.problems) all.push_back(&p);
-    int failures = build_packages(ctx, all, nullptr);
+    std::vector<std::string> refused;
+    int failures = build_packages(ctx, all, nullptr, &refused);
     nlohmann::json j = {{"command", "zip"}, {"zips", nlohmann::json::array()}};
     std::vector<std::string> names;
     for (auto &p : ctx.problems) names.push_back(p.name);
     int width = column_width(names);
     for (auto &p : ctx.problems) {
+        // Its package was not written: what stands there is of another build.
+        if (std::find(refused.begin(), refused.end(), p.name) != refused.end()) continue;
         std::string zip = ctx.opt.out + "/" + p.name + ".zip";
         write_output(ctx.opt.out, zip, [&] { write_zip(ctx.package(p), zip); });
         std::printf("%-*s %s\n", width, p.name.c_str(), zip.c_str());

@@ -1,7 +1,5 @@
 #include "judging/judging.h"
 
-#include "package/package.h"
-
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -22,17 +20,6 @@ const char *verdict_word(Verdict v) {
     return "";
 }
 
-std::vector<std::string> case_names(const std::string &dir) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
-    for (auto &e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".in") files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
-    for (auto &f : files) f.erase(f.size() - 3);
-    return files;
-}
-
 bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns) {
     if (patterns.empty()) return true;
     for (auto &p : patterns)
@@ -40,66 +27,10 @@ bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns
     return false;
 }
 
-std::vector<PackageCase> package_cases(const std::string &pkg) {
-    std::vector<PackageCase> cases;
-    for (std::string group : {"sample", "secret"})
-        for (auto &name : case_names(pkg + "/data/" + group)) {
-            std::string stem = pkg + "/data/" + group + "/" + name;
-            if (file_exists(stem + ".ans")) cases.push_back({group + "/" + name, group, name, stem + ".in", stem + ".ans"});
-        }
-    return cases;
-}
-
-std::string expect_text(const std::string &verdict, int judge_status, int validator_status, const std::string &message) {
-    return verdict + "\n" + std::to_string(judge_status) + "\n" + std::to_string(validator_status) + "\n" +
-           (message.empty() ? "" : message + "\n");
-}
-
-namespace {
-
-bool status_of(const std::string &s, int &v) {
-    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-    v = std::stoi(s);
-    return v <= 255;
-}
-
-}  // namespace
-
-std::string read_expect(const std::string &text, StoredOutput &o) {
-    auto lines = split_lines(text);
-    if ((lines.size() != 3 && lines.size() != 4) || text.back() != '\n') return "its .expect does not hold three or four lines";
-    if (!status_of(lines[1], o.judge_status) || !status_of(lines[2], o.validator_status))
-        return "its .expect holds no exit statuses";
-    o.verdict = lines[0];
-    o.message = lines.size() == 4 ? lines[3] : "";
-    if (lines.size() == 4 && o.message.empty()) return "its .expect holds an empty message";
-    return "";
-}
-
-std::vector<StoredOutput> stored_outputs(const std::string &dir, std::vector<std::string> *faults) {
-    std::vector<StoredOutput> all;
-    for (auto &name : case_names(dir)) {
-        StoredOutput o;
-        std::string stem = dir + "/" + name;
-        o.id = "outputs/" + name;
-        o.test = name.substr(0, name.rfind('-'));
-        o.in = stem + ".in";
-        o.ans = stem + ".ans";
-        o.out = stem + ".out";
-        std::string fault;
-        if (!file_exists(o.ans) || !file_exists(o.out) || !file_exists(stem + ".expect"))
-            fault = "lacks its .ans, .out or .expect";
-        else
-            fault = read_expect(read_file(stem + ".expect"), o);
-        if (fault.empty()) all.push_back(o);
-        else if (faults) faults->push_back(o.id + ": " + fault);
-    }
-    return all;
-}
-
-void stage_judge(const Problem &p, const std::string &dir, const std::string &test, const std::string &input,
-                 const std::string &answer) {
-    for (auto &f : p.judge.files) write_atomic(dir + "/" + judge_name(f.first, test), f.second == "input" ? input : answer);
+std::string judge_name(const std::string &pattern, const std::string &test) {
+    std::string s = pattern;
+    for (size_t at; (at = s.find("{name}")) != std::string::npos;) s.replace(at, 6, test);
+    return s;
 }
 
 std::string judge_run_name(const Problem &p, const std::string &test) { return "./" + judge_name(p.judge.run_as, test); }

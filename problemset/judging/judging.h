@@ -1,7 +1,6 @@
-// The one place that knows how a package is judged: its cases in the order judging systems take
-// them, the contestant outputs kept with the verdicts they must get, the judge's data files, and
-// one program judged on one case. build, verify, stress, mutants and the tests all ask it, so a
-// rule changes here and nowhere else.
+// The one place that knows how a package is judged: a case and a kept contestant output as plain
+// data (package/ finds them in a package), the judge's names, and one program judged on one case.
+// build, verify, stress, mutants and the tests all ask it, so a rule changes here and nowhere else.
 #pragma once
 
 #include "core/context.h"
@@ -24,15 +23,9 @@ struct PackageCase {
     std::string in, ans;      // paths
 };
 
-// The names of the cases of one data folder (NAME for every NAME.in), in the order judging
-// systems run them: by file name, so "a-b.in" comes before "a.in".
-std::vector<std::string> case_names(const std::string &dir);
 // Whether a case is one of `patterns` (its name or group/name, or a shell pattern of either);
 // every case is when there are none.
 bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns);
-// The sample and secret cases of a package, sample first, each group in that order. A case
-// without its .ans is left out (the package rules report it).
-std::vector<PackageCase> package_cases(const std::string &pkg);
 
 // A contestant output kept in the work folder (outputs/<test>-<kind>.in .ans .out .expect),
 // with the verdicts that an independent model says it must get.
@@ -45,20 +38,9 @@ struct StoredOutput {
     std::string message;       // the output validator's message where it is not the verdict line
 };
 
-// The .expect record: the judge's verdict line, its exit status, the output validator's status,
-// and (a fourth line, where the validator judges the layout itself) the validator's message.
-std::string expect_text(const std::string &verdict, int judge_status, int validator_status,
-                        const std::string &message = "");
-// Reads a .expect record into `o`; on a fault returns what is wrong.
-std::string read_expect(const std::string &text, StoredOutput &o);
-// Every kept output of a work folder's outputs/, in case order; a broken one goes to `faults`
-// as "outputs/NAME: what is wrong".
-std::vector<StoredOutput> stored_outputs(const std::string &dir, std::vector<std::string> *faults);
-
-// The judge's data files of test `test` under their names in `dir` (the bytes of its input and
-// answer), and the run name by which the judge finds them.
-void stage_judge(const Problem &p, const std::string &dir, const std::string &test, const std::string &input,
-                 const std::string &answer);
+// A judge data-file or run name with the test's name put in, and the run name by which the
+// judge finds the data files of test `test`.
+std::string judge_name(const std::string &pattern, const std::string &test);
 std::string judge_run_name(const Problem &p, const std::string &test);
 
 // Runs a request; verify's runner keeps results, the mutation analysis's runs afresh.

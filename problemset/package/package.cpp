@@ -1,6 +1,7 @@
 #include "package/package.h"
 
 #include "judging/judging.h"
+#include "package/layout.h"
 
 #include <yaml-cpp/yaml.h>
 #include <zip.h>
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-std::string judge_name(const std::string &pattern, const std::string &test) {
-    std::string s = pattern;
-    for (size_t at; (at = s.find("{name}")) != std::string::npos;) s.replace(at, 6, test);
-    return s;
-}
 
 namespace {
 
@@ -64,14 +59,13 @@ const char *version_text(Format f) { return f == Format::legacy ? "legacy" : "20
 
 std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f) {
     std::vector<std::pair<std::string, std::string>> s;
-    std::string statement = f == Format::legacy ? "problem_statement/" : "statement/";
+    std::string statement = layout::statement_folder(f) + "/";
     for (auto &st : p.statements) s.push_back({statement + st, p.dir + "/statement/" + st});
-    for (auto &sol : p.solutions) s.push_back({"submissions/accepted/" + sol + ".cpp", p.dir + "/" + sol + ".cpp"});
+    for (auto &sol : p.solutions) s.push_back({layout::submission("accepted", sol), p.dir + "/" + sol + ".cpp"});
     for (auto &sub : p.submissions)
         for (auto &name : sub.second)
-            s.push_back({"submissions/" + sub.first + "/" + name + ".cpp",
-                         p.dir + "/submissions/" + sub.first + "/" + name + ".cpp"});
-    std::string v = "input_validators/" + p.validator + "/";
+            s.push_back({layout::submission(sub.first, name), p.dir + "/submissions/" + sub.first + "/" + name + ".cpp"});
+    std::string v = layout::input_validator(p.validator);
     std::string vsource = p.dir + "/" + p.validator + ".cpp";
     s.push_back({v + p.validator + ".cpp", vsource});
     for (auto &h : project_headers(vsource))
@@ -81,21 +75,48 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
                 break;
             }
     if (!p.output_validator.empty()) {
-        std::string o = f == Format::legacy ? "output_validators/" + p.output_validator + "/" : "output_validator/";
+        std::string o = layout::output_validator(f, p.output_validator);
         for (auto &file : p.output_validator_files)
             s.push_back({o + fs::path(file).filename().string(), p.dir + "/" + file});
     }
     return s;
 }
 
+std::vector<BuiltFrom> built_from(const Context &ctx, const Problem &p) {
+    std::vector<BuiltFrom> all;
+    std::string build = "cmake --build " + fs::path(ctx.tools).parent_path().string();
+    for (auto &program : p.programs()) {
+        std::string kept = layout::kept_sources(ctx.tools, program);
+        std::error_code ec;
+        if (!fs::is_directory(kept, ec)) {
+            all.push_back({program, program + " has no record of the sources it was built from: build it with " + build});
+            continue;
+        }
+        std::string stale;
+        for (auto &e : fs::directory_iterator(kept, ec)) {
+            std::string name = e.path().filename().string();
+            // Where that file of the program stands in the set now.
+            std::vector<std::string> places = {p.dir + "/" + name};
+            for (auto &v : p.submissions) places.push_back(p.dir + "/submissions/" + v.first + "/" + name);
+            places.insert(places.end(), {ctx.source + "/include/" + name, ctx.headers + "/" + name});
+            std::string now;
+            for (auto &place : places)
+                if (now.empty() && fs::is_regular_file(fs::symlink_status(place, ec))) now = place;
+            if (now.empty() || read_file(now) != read_file(e.path().string())) stale = name;
+        }
+        all.push_back({program, stale.empty() ? "" : program + " was built from another " + stale + " than the folder's: rebuild it (" + build + ")"});
+    }
+    return all;
+}
+
 std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, Format f, const PackageContent &c,
                                        std::vector<std::string> *missing) {
     std::vector<PackageFile> files;
     auto put = [&](const std::string &rel, const std::string &data, bool exec = false) { files.push_back({rel, data, exec}); };
-    put("problem.yaml", problem_yaml(p, f));
+    put(layout::problem_yaml, problem_yaml(p, f));
     // Judging systems that take the legacy format and do not derive the time limit read it from
     // here; a 2025-09 package states it in problem.yaml alone.
-    if (p.time_limit > 0 && f == Format::legacy) put(".timelimit", std::to_string(p.time_limit) + "\n");
+    if (p.time_limit > 0 && f == Format::legacy) put(layout::time_limit, std::to_string(p.time_limit) + "\n");
     for (auto s : package_sources(ctx, p, f)) {
         if (!fs::is_regular_file(fs::symlink_status(s.second))) {
             if (missing) missing->push_back("package lacks " + s.first + ": " + s.second + " is not a file");
@@ -104,14 +125,14 @@ std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, For
         put(s.first, read_file(s.second), executable(s.second));
     }
     for (auto &m : *c.tests) {
-        std::string stem = "data/" + m.test->group + "/" + m.test->name;
+        std::string stem = layout::data(m.test->group, m.test->name);
         put(stem + ".ans", m.first.out);
         put(stem + ".in", m.input);
     }
     if (f == Format::current) {
-        for (auto &inv : c.invalid) put("data/invalid_input/" + inv.first + ".in", inv.second);
+        for (auto &inv : c.invalid) put(layout::data(layout::invalid_input, inv.first) + ".in", inv.second);
         for (auto &o : *c.outputs) {
-            std::string stem = std::string("data/") + (o.validator_status == validator_accepts ? "valid_output/" : "invalid_output/") + o.name;
+            std::string stem = layout::data(o.validator_status == validator_accepts ? layout::valid_output : layout::invalid_output, o.name);
             put(stem + ".ans", o.answer);
             put(stem + ".out", o.output);
             put(stem + ".in", o.input);
@@ -125,9 +146,9 @@ std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &t
     if (!p.judge.program.empty())
         for (auto &m : tests)
             for (auto &f : p.judge.files)
-                files.push_back({"judge/" + judge_name(f.first, m.test->name), f.second == "input" ? m.input : m.first.out});
+                files.push_back({layout::judge_file(judge_name(f.first, m.test->name)), f.second == "input" ? m.input : m.first.out});
     for (auto &c : outputs) {
-        std::string stem = "outputs/" + c.name;
+        std::string stem = layout::output(c.name);
         files.push_back({stem + ".ans", c.answer});
         files.push_back({stem + ".out", c.output});
         files.push_back({stem + ".expect", expect_text(c.verdict, c.judge_status, c.validator_status, c.message)});
@@ -170,7 +191,7 @@ void write_files(const std::string &dir, const std::vector<PackageFile> &files) 
 
 Format package_format(const std::string &dir) {
     try {
-        YAML::Node y = YAML::LoadFile(dir + "/problem.yaml");
+        YAML::Node y = YAML::LoadFile(dir + "/" + layout::problem_yaml);
         if (y.IsMap() && y["problem_format_version"] && y["problem_format_version"].IsScalar() &&
             y["problem_format_version"].as<std::string>() == "2025-09")
             return Format::current;
@@ -201,7 +222,7 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
     // problem.yaml: the keys of its version.
     YAML::Node y;
     try {
-        y = YAML::LoadFile(dir + "/problem.yaml");
+        y = YAML::LoadFile(dir + "/" + layout::problem_yaml);
     } catch (const YAML::Exception &e) {
         fault("problem.yaml", std::string("cannot be read: ") + e.what());
     }
@@ -232,13 +253,13 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
         if (!legacy && (!y["limits"] || !y["limits"]["time_limit"])) fault("problem.yaml", "lacks limits.time_limit");
         bool custom = y["validation"] && y["validation"].IsScalar() && y["validation"].as<std::string>().rfind("custom", 0) == 0;
         bool has_ov = false;
-        for (auto &file : files) has_ov |= file.rfind(legacy ? "output_validators/" : "output_validator/", 0) == 0;
+        for (auto &file : files) has_ov |= file.rfind(layout::output_validators(f), 0) == 0;
         if (legacy && custom != has_ov)
             fault(custom ? "problem.yaml" : "output_validators", custom ? "says validation: custom without output_validators/"
                                                                          : "has an output validator without validation: custom");
     }
-    if (legacy && !files.count(".timelimit")) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
-    if (!legacy && files.count(".timelimit"))
+    if (legacy && !files.count(layout::time_limit)) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
+    if (!legacy && files.count(layout::time_limit))
         fault(".timelimit", "is in a 2025-09 package, which states its time limit in problem.yaml alone");
 
     // The parts each version requires, and the statement folder of the version.
@@ -265,8 +286,7 @@ std::vector<RuleFault> check_package_rules(const std::string &dir) {
     if (!has_validator) fault("input_validators", "holds no input validator");
 
     // Test data: the groups of the version, and each case with its files.
-    const std::set<std::string> groups = legacy ? std::set<std::string>{"sample", "secret"}
-                                                : std::set<std::string>{"sample", "secret", "invalid_input", "invalid_output", "valid_output"};
+    const std::set<std::string> groups(layout::groups(f).begin(), layout::groups(f).end());
     std::map<std::string, std::set<std::string>> cases;  // data/<group>/.../<stem> -> extensions
     bool has_secret = false;
     for (auto &file : files) {

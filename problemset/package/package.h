@@ -2,6 +2,7 @@
 // its tests, checking a package folder against its version's rules, and the zip of it.
 #pragma once
 
+#include "package/layout.h"
 #include "package/planning.h"
 
 #include <nlohmann/json.hpp>
@@ -14,9 +15,6 @@ struct PackageContent {
     const OutputCases *outputs;
     std::vector<std::pair<std::string, std::string>> invalid;  // name, input
 };
-
-// A judge data-file or run name with the test's name put in.
-std::string judge_name(const std::string &pattern, const std::string &test);
 
 // Every file of the package that the plan makes, in the order they are written (a test's answer
 // before its input: a test exists only once both are complete). `missing` receives what could
@@ -34,6 +32,13 @@ void write_files(const std::string &dir, const std::vector<PackageFile> &files);
 
 // Files copied from the problem folder into its package: package path -> folder path.
 std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f);
+
+// Each program of the problem held to the copy of its sources that the build keeps beside it:
+// what is wrong where it was not built from the sources the package ships, "" where it was.
+struct BuiltFrom {
+    std::string program, fault;
+};
+std::vector<BuiltFrom> built_from(const Context &ctx, const Problem &p);
 
 // "legacy" or "2025-09".
 const char *version_text(Format f);

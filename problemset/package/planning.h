@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/context.h"
+#include "package/layout.h"
 
 #include <map>
 #include <string>
@@ -58,6 +59,8 @@ std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const P
                                    const std::string &scratch);
 
 // Builds the packages of `problems` into the output folder; returns the number of failures.
-// `out_made` (when given) receives each problem's tests with their first-solution runs.
+// `out_made` (when given) receives each problem's tests with their first-solution runs. A
+// problem with a program not built from its folder's sources is refused: nothing of it is
+// written, and `refused` (when given) receives its name.
 int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
-                   std::map<std::string, std::vector<Made>> *out_made);
+                   std::map<std::string, std::vector<Made>> *out_made, std::vector<std::string> *refused = nullptr);

@@ -8,6 +8,7 @@
 // accepted run.
 #include "commands/commands.h"
 #include "out/output.h"
+#include "package/layout.h"
 #include "report/statement.h"
 #include "run/pool.h"
 
@@ -353,9 +354,9 @@ std::string statement_path(const Context &ctx, const Problem &p) {
     for (auto &st : p.statements)
         if (st.size() > 4 && st.compare(st.size() - 4, 4, ".tex") == 0) names.push_back(st);
     std::stable_partition(names.begin(), names.end(), [](const std::string &n) { return n == "problem.en.tex"; });
-    for (const char *folder : {"/problem_statement/", "/statement/"})
+    for (Format f : {Format::legacy, Format::current})
         for (auto &n : names) {
-            std::string path = ctx.package(p) + folder + n;
+            std::string path = ctx.package(p) + "/" + layout::statement_folder(f) + "/" + n;
             struct stat st;
             if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
         }
@@ -375,7 +376,7 @@ std::string sample_text(const std::string &path) {
 }
 
 std::string samples_html(const Context &ctx, const Problem &p) {
-    std::string dir = ctx.package(p) + "/data/sample";
+    std::string dir = layout::group_folder(ctx.package(p), layout::sample);
     std::vector<std::string> ins;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))

@@ -1,0 +1,223 @@
+// What a plan makes of a problem: its inputs, the first solution's answers, the contestant
+// outputs, and so every file of its package and work folder; and the build that writes them.
+#include "package/planning.h"
+
+#include "judging/judging.h"
+#include "out/output.h"
+#include "package/package.h"
+#include "run/pool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string input_of(const Context &ctx, const Problem &p, const Source &s, int line) {
+    if (s.has_text) return s.text;
+    if (!s.file.empty()) return read_file(p.dir + "/" + s.file);
+    std::vector<std::string> args(s.command.begin() + 1, s.command.end());
+    RunResult r = ctx.run(ctx.request(s.command[0], "", args)).result;
+    if (r.status != 0 || r.timed_out || r.flooded)
+        throw PlanError(p.name + "/" + p.plan_file + ": line " + std::to_string(line) + ": " +
+                        show_command(s.command) + " ended with " + r.ending() +
+                        (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
+    return r.out;
+}
+
+std::string invalid_input(const Problem &p, const InvalidPlan &inv, const std::vector<Made> &made) {
+    std::string s;
+    for (auto &m : made)
+        if (m.test->name == inv.base) s = m.input;
+    for (auto &e : inv.edits) {
+        if (e.kind == "replace") {
+            size_t at = s.find(e.from);
+            if (at == std::string::npos)
+                throw PlanError(p.name + "/" + p.plan_file + ": line " + std::to_string(inv.line) + ": the input of " +
+                                inv.base + " holds no '" + shorten(e.from, 30) + "' to replace");
+            s.replace(at, e.from.size(), e.to);
+        } else if (e.kind == "append") {
+            s += e.to;
+        } else if (e.kind == "prepend") {
+            s = e.to + s;
+        } else if (e.kind == "drop_last_byte") {
+            if (!s.empty()) s.pop_back();
+        } else if (e.kind == "drop_last_line") {
+            size_t at = s.size() < 2 ? std::string::npos : s.rfind('\n', s.size() - 2);
+            s = at == std::string::npos ? "" : s.substr(0, at + 1);
+        }
+    }
+    return s;
+}
+
+std::vector<Made> make_inputs(const Context &ctx, const Problem &p) {
+    std::vector<Made> made(p.tests.size());
+    // Generators run in parallel; a failing one is reported by the first in plan order.
+    std::vector<std::string> errors(p.tests.size());
+    parallel_for(p.tests.size(), ctx.opt.jobs, [&](size_t i) {
+        made[i].test = &p.tests[i];
+        try {
+            made[i].input = input_of(ctx, p, p.tests[i].source, p.tests[i].line);
+        } catch (const PlanError &e) {
+            errors[i] = e.what();
+        }
+    }, false, "");
+    for (auto &e : errors)
+        if (!e.empty()) throw PlanError(e);
+    return made;
+}
+
+namespace {
+
+// The contestant outputs that the plan's command makes of every test, with the verdicts they
+// must get; made in `scratch`, which is left empty.
+OutputCases make_outputs(const Context &ctx, const Problem &p, const std::vector<Made> &tests, const std::string &scratch) {
+    OutputCases cases;
+    if (p.outputs.empty()) return cases;
+    std::vector<OutputCases> per(tests.size());
+    parallel_for(tests.size(), ctx.opt.jobs, [&](size_t i) {
+        const Made &m = tests[i];
+        std::string dir = scratch + "/made-" + m.test->name;
+        make_dirs(dir);
+        write_atomic(dir + "/in", m.input);
+        write_atomic(dir + "/ans", m.first.out);
+        std::string kinds = dir + "/kinds";
+        make_dirs(kinds);
+        std::vector<std::string> args(p.outputs.begin() + 1, p.outputs.end());
+        args.insert(args.end(), {dir + "/in", dir + "/ans", kinds});
+        RunResult r = ctx.run(ctx.request(p.outputs[0], "", args), kinds).result;
+        auto refuse = [&](const std::string &what) {
+            throw PlanError(p.name + "/" + p.plan_file + ": " + show_command(p.outputs) + " on " + m.test->name + " " + what);
+        };
+        if (r.status != 0) refuse("ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
+        for (auto &e : fs::directory_iterator(kinds)) {
+            if (e.path().extension() != ".out") continue;
+            std::string kind = e.path().stem().string();
+            std::string expect = kinds + "/" + kind + ".expect";
+            if (!plain_name(kind) || !fs::is_regular_file(fs::symlink_status(expect)))
+                refuse("wrote " + shorten(kind) + ".out without a plain name or its .expect");
+            OutputCase c;
+            c.name = m.test->name + "-" + kind;
+            c.input = m.input;
+            c.answer = m.first.out;
+            c.output = read_file(e.path().string());
+            StoredOutput o;
+            std::string fault = read_expect(read_file(expect), o);
+            if (!fault.empty()) refuse("wrote " + kind + " whose " + fault.substr(4));
+            c.verdict = o.verdict;
+            c.judge_status = o.judge_status;
+            c.validator_status = o.validator_status;
+            c.message = o.message;
+            per[i].push_back(c);
+        }
+        fs::remove_all(dir);
+    }, false, "");
+    for (auto &v : per) {
+        std::sort(v.begin(), v.end(), [](const OutputCase &a, const OutputCase &b) { return a.name < b.name; });
+        cases.insert(cases.end(), v.begin(), v.end());
+    }
+    return cases;
+}
+
+}  // namespace
+
+std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const Problem *> &problems, Format f,
+                                   const std::string &scratch) {
+    // Every input first, so that a bad plan is refused before anything is written.
+    std::vector<std::vector<Made>> all;
+    for (auto *p : problems) all.push_back(make_inputs(ctx, *p));
+    std::vector<std::pair<size_t, size_t>> index;
+    for (size_t pi = 0; pi < all.size(); ++pi)
+        for (size_t i = 0; i < all[pi].size(); ++i) index.push_back({pi, i});
+    parallel_for(index.size(), ctx.opt.jobs, [&](size_t k) {
+        Made &m = all[index[k].first][index[k].second];
+        const Problem &p = *problems[index[k].first];
+        RunRequest r = solution_request(ctx, p, p.first());
+        r.input = m.input;
+        m.first = ctx.run(r).result;
+    }, ctx.opt.progress, "build");
+    std::vector<Planned> planned(problems.size());
+    for (size_t pi = 0; pi < problems.size(); ++pi) {
+        const Problem &p = *problems[pi];
+        Planned &out = planned[pi];
+        out.problem = &p;
+        for (auto &inv : p.invalid)
+            out.invalid.push_back({inv.name, inv.edits.empty() ? input_of(ctx, p, inv.source, inv.line) : invalid_input(p, inv, all[pi])});
+        for (auto &m : all[pi]) {
+            bool ok = m.first.status == 0 && !m.first.timed_out && !m.first.flooded;
+            if (!ok && !m.test->optional)
+                out.failures.push_back(m.test->group + "/" + m.test->name + ": " + p.first() + " ended with " +
+                                       m.first.ending() + (m.first.err.empty() ? "" : ": " + shorten(first_line(m.first.err))));
+            if (ok) out.tests.push_back(m);
+            else if (m.test->optional) ++out.left_out;
+        }
+        out.outputs = make_outputs(ctx, p, out.tests, scratch);
+        PackageContent content{&out.tests, &out.outputs, out.invalid};
+        out.package = package_files(ctx, p, f, content, &out.missing);
+        out.work = work_files(p, out.tests, out.outputs);
+    }
+    return planned;
+}
+
+int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
+                   std::map<std::string, std::vector<Made>> *out_made, std::vector<std::string> *refused) {
+    int failures = 0;
+    auto complain = [&](const std::string &what) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "problemset: %s\n", what.c_str());
+        ++failures;
+    };
+    // A package ships the sources of its programs: one whose program was built from other
+    // sources would hold answers and verdicts that its own sources do not give.
+    std::vector<const Problem *> fresh_built;
+    for (auto *p : problems) {
+        bool fresh = true;
+        for (auto &b : built_from(ctx, *p))
+            if (!b.fault.empty()) {
+                complain(p->name + ": " + b.fault);
+                fresh = false;
+            }
+        if (fresh) fresh_built.push_back(p);
+        else if (refused) refused->push_back(p->name);
+    }
+    std::string scratch = aside(ctx.opt.out + "/.build");
+    std::vector<Planned> planned;
+    try {
+        planned = plan_packages(ctx, fresh_built, ctx.opt.format, scratch);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        throw;
+    }
+    fs::remove_all(scratch);
+    std::vector<std::string> names;
+    for (auto *p : problems) names.push_back(p->name);
+    int width = column_width(names);
+    for (auto &pl : planned) {
+        const Problem &p = *pl.problem;
+        for (auto &f : pl.failures) complain(p.name + " " + f);
+        for (auto &m : pl.missing) complain(p.name + ": " + m);
+        std::string work = ctx.work(p), fresh_work = aside(work);
+        std::string final = ctx.package(p), fresh = aside(final);
+        try {
+            write_files(fresh_work, pl.work);
+            write_files(fresh, pl.package);
+        } catch (...) {  // the old package and work folder stay; the half-written ones go
+            std::error_code ec;
+            fs::remove_all(fresh_work, ec);
+            fs::remove_all(fresh, ec);
+            throw;
+        }
+        replace_output(ctx.opt.out, fresh_work, work);
+        replace_output(ctx.opt.out, fresh, final);
+        size_t samples = 0;
+        for (auto &m : pl.tests) samples += m.test->group == layout::sample;
+        std::printf("%-*s %4zu tests (%zu sample, %zu secret) in %s", width, p.name.c_str(), pl.tests.size(), samples,
+                    pl.tests.size() - samples, final.c_str());
+        if (pl.left_out) std::printf(" (%zu generated inputs left out: %s refused them)", pl.left_out, p.first().c_str());
+        std::printf("\n");
+        if (out_made) (*out_made)[p.name] = pl.tests;
+    }
+    std::fflush(stdout);
+    return failures;
+}
