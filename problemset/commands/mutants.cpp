@@ -16,7 +16,7 @@
 #include "judging/judging.h"
 #include "mutation/machine_code.h"
 #include "package/package.h"
-#include "commands/stress.h"
+#include "mutation/inputs.h"
 #include "run/pool.h"
 
 #include <nlohmann/json.hpp>
