@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -26,29 +25,40 @@ std::string replay_command(const Context &ctx, const std::string &id) {
     return show_command(w);
 }
 
+// The longest text a merge prints of a field of a shard: enough for any of a run's own.
+const size_t longest_shown = 4096;
+
 }  // namespace
 
-void print_input(const std::string &input, FILE *out) {
+void print_input(const std::string &input, FILE *out, bool escaped) {
     auto lines = split_lines(input);
-    const size_t shown = 20;
-    for (size_t i = 0; i < lines.size() && i < shown; ++i) std::fprintf(out, "      %s\n", shorten(lines[i], 200).c_str());
-    if (lines.size() > shown) std::fprintf(out, "      ... (%zu lines in all)\n", lines.size());
+    const size_t shown_lines = 20;
+    for (size_t i = 0; i < lines.size() && i < shown_lines; ++i)
+        std::fprintf(out, "      %s\n", escaped ? echo(lines[i], 200).c_str() : shorten(lines[i], 200).c_str());
+    if (lines.size() > shown_lines) std::fprintf(out, "      ... (%zu lines in all)\n", lines.size());
 }
 
-void print_results(const json &j, FILE *out) {
+void print_results(const json &j, FILE *out, bool escaped) {
+    // As it is from this run; escaped from a shard's file, whose bytes could be anything.
+    auto text = [&](const json &o, const char *key) {
+        std::string v = o[key].get<std::string>();
+        return escaped ? echo(v, longest_shown) : v;
+    };
     std::vector<std::string> names, files;
     for (auto &src : j["sources"]) {
-        names.push_back(src["problem"]);
-        files.push_back(src["file"]);
+        names.push_back(text(src, "problem"));
+        files.push_back(text(src, "file"));
     }
     int name_width = column_width(names, "problem"), file_width = column_width(files, "source");
     std::fprintf(out, "%-*s %-*s %7s %9s %7s %10s %10s %5s %5s\n", name_width, "problem", file_width, "source", "mutants",
                 "not built", "killed", "equivalent", "unresolved", "live", "kept");
-    for (auto &src : j["sources"])
-        std::fprintf(out, "%-*s %-*s %7ld %9ld %7ld %10ld %10ld %5ld %5ld\n", name_width, src["problem"].get<std::string>().c_str(),
-                    file_width, src["file"].get<std::string>().c_str(), src["mutants"].get<long>(),
-                    src["not_compiled"].get<long>(), src["killed"].get<long>(), src["equivalent"].get<long>(),
-                    src["unresolved"].get<long>(), src["live"].get<long>(), src["kept"].get<long>());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const json &src = j["sources"][i];
+        std::fprintf(out, "%-*s %-*s %7ld %9ld %7ld %10ld %10ld %5ld %5ld\n", name_width, names[i].c_str(), file_width,
+                     files[i].c_str(), src["mutants"].get<long>(), src["not_compiled"].get<long>(), src["killed"].get<long>(),
+                     src["equivalent"].get<long>(), src["unresolved"].get<long>(), src["live"].get<long>(),
+                     src["kept"].get<long>());
+    }
     for (const char *f : {"live", "unresolved"}) {
         bool header = false;
         for (auto &s : j["survivors"]) {
@@ -57,19 +67,17 @@ void print_results(const json &j, FILE *out) {
                 std::fprintf(out, "\n%s\n", std::string(f) == "live" ? "live: the tests pass these, and an input tells them apart"
                                                                : "unresolved: the tests pass these, and nothing told them apart");
             header = true;
-            std::fprintf(out, "  %s:%ld: %s  [%s]\n", s["file"].get<std::string>().c_str(), s["line"].get<long>(),
-                        s["change"].get<std::string>().c_str(), s["id"].get<std::string>().c_str());
+            std::fprintf(out, "  %s:%ld: %s  [%s]\n", text(s, "file").c_str(), s["line"].get<long>(),
+                        text(s, "change").c_str(), text(s, "id").c_str());
             if (s.contains("nearest_limit")) {
                 const json &h = s["nearest_limit"];
-                std::fprintf(out, "    nearest limit: %s %s end %lld; inputs toward it: %s\n", h["limit"].get<std::string>().c_str(),
-                            h["end"].get<std::string>().c_str(), h["bound"].get<long long>(),
-                            h["generator"].get<std::string>().c_str());
+                std::fprintf(out, "    nearest limit: %s %s end %lld; inputs toward it: %s\n", text(h, "limit").c_str(),
+                            text(h, "end").c_str(), h["bound"].get<long long>(), text(h, "generator").c_str());
             }
             if (std::string(f) == "live") {
                 std::fprintf(out, "    input:\n");
-                print_input(s["input"].get<std::string>(), out);
-                std::fprintf(out, "    %s\n    replay: %s\n", s["difference"].get<std::string>().c_str(),
-                            s["replay"].get<std::string>().c_str());
+                print_input(s["input"].get<std::string>(), out, escaped);
+                std::fprintf(out, "    %s\n    replay: %s\n", text(s, "difference").c_str(), text(s, "replay").c_str());
             }
         }
     }
@@ -137,6 +145,20 @@ json results_of(const Context &ctx, const std::vector<Target> &targets, double s
 
 namespace {
 
+// Whether a shard's survivor holds what the table prints of it, each of the type it is printed
+// as: the table reads them unchecked, so an odd one is refused before any line is printed.
+bool printable_survivor(const json &s) {
+    auto text = [](const json &o, const char *key) { return o.contains(key) && o[key].is_string(); };
+    auto whole = [](const json &o, const char *key) { return o.contains(key) && o[key].is_number_integer(); };
+    if (!s.is_object() || !text(s, "id") || !text(s, "file") || !text(s, "change") || !text(s, "fate") || !whole(s, "line"))
+        return false;
+    if (s.contains("nearest_limit")) {
+        const json &h = s["nearest_limit"];
+        if (!h.is_object() || !text(h, "limit") || !text(h, "end") || !whole(h, "bound") || !text(h, "generator")) return false;
+    }
+    return s["fate"] != "live" || (text(s, "input") && text(s, "difference") && text(s, "replay"));
+}
+
 int merge_checked(const std::vector<std::string> &files, const std::string &json_out) {
     struct Shard {
         std::string file;
@@ -166,9 +188,17 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
                 s.at = s.j["shard"].at("at").get<unsigned>();
                 s.of = s.j["shard"].at("of").get<unsigned>();
             }
-            for (auto &src : s.j.at("sources")) src.at("file").get<std::string>(), src.at("all_mutants").get<long>();
+            for (const char *list : {"sources", "results", "survivors"})
+                if (s.j.contains(list) && !s.j[list].is_array()) throw UsageError(f + " is not the JSON of a problemset mutants run");
+            for (auto &src : s.j.at("sources"))
+                src.at("problem").get<std::string>(), src.at("file").get<std::string>(), src.at("all_mutants").get<long>();
             for (auto &r : s.j.at("results")) r.at("id").get<std::string>();
             s.j.at("run").get<std::string>();
+            const json &survivors = s.j.value("survivors", json::array());
+            for (size_t i = 0; i < survivors.size(); ++i)
+                if (!printable_survivor(survivors[i]))
+                    throw UsageError(f + " is not the JSON of a problemset mutants run: its survivor " + std::to_string(i + 1) +
+                                     " is not one");
         } catch (const json::exception &) {
             throw UsageError(f + " is not the JSON of a problemset mutants run");
         }
@@ -188,8 +218,8 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
             if (i >= a.size() || i >= b.size() || a[i]["file"] != b[i]["file"])
                 throw UsageError(s.file + " and " + one.file + " are of different sources");
             if (a[i]["all_mutants"] != b[i]["all_mutants"])
-                throw UsageError(s.file + " counts " + a[i]["all_mutants"].dump() + " mutants of " + a[i]["file"].get<std::string>() +
-                                 ", " + one.file + " " + b[i]["all_mutants"].dump());
+                throw UsageError(s.file + " counts " + a[i]["all_mutants"].dump() + " mutants of " +
+                                 echo(a[i]["file"].get<std::string>()) + ", " + one.file + " " + b[i]["all_mutants"].dump());
         }
         if (!seen.emplace(s.at, s.file).second)
             throw UsageError("shard " + std::to_string(s.at) + " of " + std::to_string(s.of) + " is given twice: " + seen[s.at] +
@@ -197,7 +227,7 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
         for (auto &r : s.j["results"]) {
             std::string id = r["id"];
             auto in = holder.emplace(id, s.file);
-            if (!in.second) throw UsageError("mutant " + id + " is in " + in.first->second + " and in " + s.file);
+            if (!in.second) throw UsageError("mutant " + echo(id) + " is in " + in.first->second + " and in " + s.file);
         }
     }
     for (unsigned k = 1; k <= one.of; ++k)
@@ -223,7 +253,7 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
     for (auto &src : m["sources"]) {
         if (src["mutants"] != src["all_mutants"])
             throw UsageError("the shards hold " + src["mutants"].dump() + " of the " + src["all_mutants"].dump() + " mutants of " +
-                             src["file"].get<std::string>());
+                             echo(src["file"].get<std::string>()));
         total += src["mutants"].get<long>();
     }
     // Live ones first, then unresolved, each in the order of the sources as one run lists them.
@@ -243,16 +273,7 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
     m["kept"] = kept;
     m["seconds"] = seconds;
     m["merged"] = {{"shards", one.of}, {"files", files}};
-    // Printed once where nothing reads it, so that a shard's odd survivor is refused before
-    // any line is printed.
-    std::unique_ptr<FILE, int (*)(FILE *)> sink(std::fopen("/dev/null", "w"), std::fclose);
-    try {
-        if (!sink) throw std::runtime_error("cannot open /dev/null");
-        print_results(m, sink.get());
-    } catch (const json::exception &) {
-        throw UsageError("the shards' survivors are not those of a problemset mutants run");
-    }
-    print_results(m);
+    print_results(m, stdout, true);
     std::printf("%u shards of one run merged; the longest took %.1f s\n", one.of, seconds);
     std::fflush(stdout);
     write_json(json_out, m);

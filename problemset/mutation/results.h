@@ -22,10 +22,10 @@ nlohmann::json results_of(const Context &ctx, const std::vector<Target> &targets
                           size_t kept, const std::vector<std::string> &whole);
 
 // An input as the table shows it: its first lines, each cut short.
-void print_input(const std::string &input, FILE *out = stdout);
+void print_input(const std::string &input, FILE *out = stdout, bool escaped = false);
 
 // The table and the survivors, from the JSON of a run or of shards merged.
-void print_results(const nlohmann::json &j, FILE *out = stdout);
+void print_results(const nlohmann::json &j, FILE *out = stdout, bool escaped = false);
 
 // The shards of one run (--json of each) as the whole run, printed and written to `json_out`:
 // refused unless they are every shard of one run, each once, of one set and its data, with
