@@ -322,6 +322,26 @@ TEST(Mutants, MergedShardsAreTheWholeRun) {
     EXPECT_NE(m.out.find("2 shards of one run merged"), std::string::npos) << m.out;
 }
 
+// A survivor as a run writes it, for a shard to hold crafted ones.
+json survivor(const std::string &fate) {
+    json s = {{"id", "sum/sum_solve.cpp:99:1"}, {"file", "sum/sum_solve.cpp"}, {"line", 99}, {"operator", "arith"},
+              {"change", "+ to -"}, {"fate", fate}, {"replay", "problemset mutants --mutant sum/sum_solve.cpp:99:1"}};
+    if (fate == "live") {
+        s["input"] = "1\n1 1\n";
+        s["difference"] = "line 1: original '2', mutant '0'";
+    } else {
+        s["nearest_limit"] = {{"limit", "n"}, {"end", "upper"}, {"bound", 10}, {"generator", "sum_gen"}};
+    }
+    return s;
+}
+
+json without(json j, const char *key) {
+    j.erase(key);
+    return j;
+}
+
+const char *const not_a_run = "edited.json is not the JSON of a problemset mutants run";
+
 struct MergeRefusal {
     const char *name;
     std::vector<std::string> files;           // of shard1.json, shard2.json and edited.json
@@ -340,6 +360,19 @@ const MergeRefusal merge_refusals[] = {
     {"a_mutant_in_both", {"shard1.json", "edited.json"}, nullptr, "mutant "},
     {"not_a_run", {"shard1.json", "edited.json"}, [](json &j) { j = json::array(); }, "edited.json is not the JSON of a problemset mutants run"},
     {"a_count_of_another_type", {"shard1.json", "edited.json"}, [](json &j) { j["sources"][0]["killed"] = "many"; }, "the shards are not JSON files"},
+    // What the table prints of a shard, each missing or of another type: refused before a line is printed.
+    {"a_source_without_its_problem", {"shard1.json", "edited.json"}, [](json &j) { j["sources"][0].erase("problem"); }, not_a_run},
+    {"survivors_not_a_list", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"] = {{"fate", "live"}}; }, not_a_run},
+    {"a_survivor_not_an_object", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(7); }, not_a_run},
+    {"a_survivor_without_its_fate", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "fate")); }, not_a_run},
+    {"a_survivor_without_its_id", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("unresolved"), "id")); }, not_a_run},
+    {"a_survivors_line_as_text", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("live"); s["line"] = "10"; j["survivors"].push_back(s); }, not_a_run},
+    {"a_live_survivor_without_its_input", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "input")); }, not_a_run},
+    {"a_live_survivor_without_its_replay", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "replay")); }, not_a_run},
+    {"a_nearest_limit_without_its_bound", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("unresolved"); s["nearest_limit"].erase("bound"); j["survivors"].push_back(s); }, not_a_run},
+    {"a_nearest_limit_not_an_object", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("unresolved"); s["nearest_limit"] = "n"; j["survivors"].push_back(s); }, not_a_run},
+    // A refusal that names a shard's text keeps to its one line.
+    {"a_crafted_id_in_both", {"shard1.json", "edited.json"}, [](json &j) { j["results"].push_back({{"id", "x\ny"}}); j["results"].push_back({{"id", "x\ny"}}); }, "mutant x\\ny is in "},
 };
 
 TEST(Mutants, MergeRefusesShardsOfDifferentRuns) {
@@ -364,6 +397,59 @@ TEST(Mutants, MergeRefusesShardsOfDifferentRuns) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << r.err;
         EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
+// Text a crafted shard holds: a terminal's escapes, a bell, a line end, a control past ASCII
+// (CSI in UTF-8) and a backslash; and how a merge shows it.
+const std::string hostile = "\x1b]0;t\x07\x1b[2J\n\xc2\x9b\\";
+const std::string hostile_shown = "\\x1b]0;t\\x07\\x1b[2J\\n\\xc2\\x9b\\\\";
+
+struct Crafted {
+    const char *name;
+    std::function<void(json &one, json &two)> edit;  // of the two shards
+    std::function<std::string(const std::string &)> shows;  // the start of a line of the table, from the text as shown
+};
+
+const Crafted crafted[] = {
+    {"a_live_survivors_texts", [](json &, json &two) {
+         json s = survivor("live");
+         for (const char *k : {"id", "file", "change", "difference", "replay"}) s[k] = hostile;
+         s["input"] = hostile + "\n" + hostile + "\n";
+         two["survivors"].push_back(s);
+     },
+     [](const std::string &h) { return "  " + h + ":99: " + h + "  [" + h + "]\n"; }},
+    {"an_unresolved_ones_nearest_limit", [](json &, json &two) {
+         json s = survivor("unresolved");
+         for (const char *k : {"limit", "end", "generator"}) s["nearest_limit"][k] = hostile;
+         two["survivors"].push_back(s);
+     },
+     [](const std::string &h) { return "    nearest limit: " + h + " " + h + " end 10; inputs toward it: " + h + "\n"; }},
+    {"a_problems_name", [](json &one, json &) { one["sources"][0]["problem"] = hostile; },
+     [](const std::string &h) { return h + " sum/sum_solve.cpp"; }},
+};
+
+// Merge prints every text it takes from a shard escaped: a crafted file cannot move the
+// terminal's cursor, ring it or add a line.
+TEST(Mutants, MergePrintsAShardsTextEscaped) {
+    Set set(weak_tests);
+    ASSERT_EQ(set.build().status, 0);
+    for (const char *shard : {"1/2", "2/2"}) {
+        set.mutants({"--shard", shard});
+        fs::copy_file(set / "m.json", set / ("shard" + std::string(1, shard[0]) + ".json"));
+    }
+    for (auto &c : crafted) {
+        json one = json::parse(read_file(set / "shard1.json")), two = json::parse(read_file(set / "shard2.json"));
+        c.edit(one, two);
+        write_file(set / "crafted1.json", one.dump());
+        write_file(set / "crafted2.json", two.dump());
+        Result r = problemset({"mutants", "merge", set / "crafted1.json", set / "crafted2.json"});
+        EXPECT_EQ(r.status, 1) << c.name << r;  // the weak plan's live mutant
+        std::string raw;
+        for (unsigned char b : r.out)
+            if (b != '\n' && (b < 0x20 || b >= 0x7f)) raw += std::to_string(b) + " ";
+        EXPECT_EQ(raw, "") << c.name << r.out;
+        EXPECT_NE(r.out.find("\n" + c.shows(hostile_shown)), std::string::npos) << c.name << r.out;
     }
 }
 

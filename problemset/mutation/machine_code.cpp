@@ -7,7 +7,7 @@
 #include "util/files.h"
 #include "util/text.h"
 #include "run/process.h"
-#include "commands/stress.h"
+#include "mutation/inputs.h"
 
 #include <cxxabi.h>
 

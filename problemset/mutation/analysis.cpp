@@ -1,0 +1,499 @@
+#include "mutation/analysis.h"
+
+#include "mutation/changed.h"
+#include "mutation/compile.h"
+#include "mutation/inputs.h"
+#include "mutation/machine_code.h"
+#include "mutation/results.h"
+#include "judging/judging.h"
+#include "package/planning.h"
+#include "run/pool.h"
+#include "util/errors.h"
+#include "util/files.h"
+#include "util/text.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <set>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace mutation {
+
+bool in_shard(const Target &t, size_t m, const Options &o) {
+    if (t.whole) return true;
+    if (o.mutants.shard_of == 0) return o.mutants.changed_since.empty();
+    unsigned at = o.mutants.shard_at, of = o.mutants.shard_of;
+    std::string id = t.id(m);
+    return XXH3_64bits(id.data(), id.size()) % of == at - 1;
+}
+
+Analysis::~Analysis() {
+    std::error_code ec;
+    if (!scratch_.empty() && !ctx_.opt.mutants.keep) fs::remove_all(scratch_, ec);
+}
+
+// `clean`: the compiler ended by itself, so a failure is the source's and may be kept.
+std::string Analysis::compile(const Target &t, const std::string &dir, const std::string &text, std::string *why,
+                              bool *clean) {
+    // The output validator starts the programs that sit next to it: the real ones.
+    return mutation::compile(ctx_, dir, t.program, text, why, clean, t.part == Part::validator ? t.p : nullptr);
+}
+
+RunResult Analysis::run_solution(const Target &t, const std::string &bin, const std::string &input) const {
+    RunRequest r;
+    r.path = bin;
+    r.input = input;
+    r.timeout = time_limit_of(*t.p) + overrun;
+    r.max_output = max_output_cap;
+    return run_process(r);
+}
+
+// A mutant is killed exactly when verify would reject the program: each case asks the judging
+// layer, as verify does.
+std::string Analysis::fails(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
+    const Problem &p = *t.p;
+    double limit = time_limit_of(p);
+    RunRequest r;
+    r.path = bin;
+    r.timeout = limit + overrun;
+    r.max_output = c.cap;
+    Runner run = fresh_runner(dir);
+    if (c.probe) {
+        if (c.probe->tool != t.program) return "";
+        std::string folder = dir + "/probe";
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        make_dirs(folder);
+        RunRequest pr = probe_request(ctx_, p, *c.probe, c.input, folder, bin);
+        pr.timeout = r.timeout;
+        pr.max_output = r.max_output;
+        return probe_fault(*c.probe, run(pr, ""), folder);
+    }
+    if (t.part == Part::solution) {
+        Judged j = ::judge(ctx_, run, p, c.test, r, {limit, limit + overrun, c.cap}, dir);
+        return j.verdict == Verdict::accepted ? "" : std::string(verdict_word(j.verdict)) + ": " + j.message;
+    }
+    if (t.part == Part::judge) {
+        RunRequest j = judge_request(ctx_, p, bin, t.data->judge_dir, c.output.test, c.output.out);
+        j.timeout = r.timeout;
+        j.max_output = c.cap;
+        RunResult res = run(j, "");
+        if (c.answer) return res.status == 0 ? "" : "does not accept the answer: " + res.ending();
+        return judge_fault(c.output, res, "the mutant");
+    }
+    // The output validator: the program at `bin`, with the real programs it starts beside it.
+    Judged v = validate_output(ctx_, run, p, c.output.in, c.output.ans, c.output.out, dir, bin);
+    if (c.answer) return v.verdict == Verdict::accepted ? "" : "does not accept the answer: " + v.run.ending();
+    return validator_fault(c.output, v, "the mutant");
+}
+
+// The original built as its mutants are, run as they are, once per input.
+RunResult Analysis::original_on(const Target &t, const std::string &input) const {
+    std::string key = t.program + '\0' + input;
+    {
+        std::lock_guard<std::mutex> lock(t.data->originals_mu);
+        auto it = t.data->originals.find(key);
+        if (it != t.data->originals.end()) return it->second;
+    }
+    RunResult r = run_solution(t, t.original_bin, input);
+    std::lock_guard<std::mutex> lock(t.data->originals_mu);
+    return t.data->originals.emplace(key, r).first->second;
+}
+
+// The original and the mutant on one input: true when their outputs or ends differ.
+bool Analysis::tells_apart(const Target &t, const std::string &bin, const std::string &dir, const std::string &input,
+                           std::string *difference) {
+    const Problem &p = *t.p;
+    RunResult o = original_on(t, input);
+    RunResult m = run_solution(t, bin, input);
+    std::string d;
+    if (o.ending() != m.ending()) d = "the original ended with " + o.ending() + ", the mutant with " + m.ending();
+    else if (p.output_validator.empty()) d = first_difference(o.out, m.out, "original", "mutant");
+    else if (o.status == 0) {
+        write_atomic(dir + "/stress.in", input);
+        write_atomic(dir + "/stress.ans", o.out);
+        write_atomic(dir + "/stress.out", m.out);
+        Judged v = validate_output(ctx_, fresh_runner(dir), p, dir + "/stress.in", dir + "/stress.ans", dir + "/stress.out", dir);
+        if (v.verdict != Verdict::accepted) d = p.output_validator + " rejects the mutant's output: " + v.run.ending();
+    }
+    if (difference) *difference = d;
+    return !d.empty();
+}
+
+Outcome Analysis::decide_survivor(Target &t, size_t m, bool verbose) {
+    const Problem &p = *t.p;
+    ProblemData &pd = *t.data;
+    Outcome o;
+    o.fate = Fate::unresolved;
+    if (t.part != Part::solution) return o;
+    if (!p.domain.empty()) {
+        o.fate = Fate::equivalent;
+        o.how = "passes the domain tests";
+        return o;
+    }
+    if (p.stress.command.empty()) return o;
+    std::call_once(pd.stress_once, [&] {
+        for (long r = 0; r < stress_rounds; ++r) {
+            uint64_t seed = mix(static_cast<uint64_t>(r) + 1);
+            auto cmd = stress_command(p, seed, p.stress.count);
+            RunResult g = ctx_.run(ctx_.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+            if (g.status == 0) pd.stress.push_back({seed, g.out});
+        }
+        pd.random_inputs = pd.stress.size();
+        for (long r = 0; r < extreme_rounds && !p.stress.extreme.empty(); ++r) {
+            uint64_t seed = mix(static_cast<uint64_t>(r) + 1001);
+            auto cmd = with_seed(p.stress.extreme, seed, p.stress.count);
+            RunResult g = ctx_.run(ctx_.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+            if (g.status == 0) pd.stress.push_back({seed, g.out});
+        }
+    });
+    std::string dir = fs::path(t.bins[m]).parent_path().string();
+    for (size_t r = 0; r < pd.stress.size(); ++r) {
+        if (verbose) std::printf("  stress round %zu: ", r + 1);
+        if (!tells_apart(t, t.bins[m], dir, pd.stress[r].second, nullptr)) {
+            if (verbose) std::printf("same\n");
+            continue;
+        }
+        if (verbose) std::printf("differs; shrinking\n");
+        std::fflush(stdout);
+        auto differs = [&](const std::string &in) { return tells_apart(t, t.bins[m], dir, in, nullptr); };
+        o.fate = Fate::live;
+        o.input = shrink_input(ctx_, p, pd.stress[r].second, pd.stress[r].first, p.stress.count, differs);
+        tells_apart(t, t.bins[m], dir, o.input, &o.difference);
+        o.how = r < pd.random_inputs ? "stress round " + std::to_string(r + 1)
+                                     : "extreme input " + std::to_string(r + 1 - pd.random_inputs);
+        return o;
+    }
+    o.how = std::to_string(pd.random_inputs) + " stress rounds and " + std::to_string(pd.stress.size() - pd.random_inputs) +
+            " extreme inputs found no difference";
+    return o;
+}
+
+Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
+    Outcome o;
+    if (t.bins[m].empty()) return o;
+    if (t.hashes[m] == t.original_hash) {
+        o.fate = Fate::equivalent;
+        o.how = "compiles to the original's program";
+        return o;
+    }
+    const std::vector<Case> &cases = *t.cases;
+    // The cases that killed most so far per second of run first: most mutants then fall on
+    // their first run, and a cheap case that kills as often as a slow one goes before it.
+    std::vector<double> score(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) score[i] = (t.kills[i].load() + 1) / (t.cost[i] + 0.005);
+    std::vector<size_t> order(cases.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score[a] > score[b]; });
+    std::string dir = fs::path(t.bins[m]).parent_path().string();
+    for (size_t i : order) {
+        std::string why = fails(t, t.bins[m], dir, cases[i]);
+        if (verbose) std::printf("  %s: %s\n", cases[i].name.c_str(), why.empty() ? "passes" : why.c_str());
+        if (!why.empty()) {
+            ++t.kills[i];
+            o.fate = Fate::killed;
+            o.how = cases[i].name + ": " + why;
+            o.killer = cases[i].name;
+            return o;
+        }
+    }
+    o = decide_survivor(t, m, verbose);
+    if (o.fate == Fate::unresolved) {
+        // The mutant's text again: its copy was let go once it was built.
+        CodeComparison c = compare_machine_code(tools_build(ctx_.headers, ctx_.opt.timeout), dir + "/code", t.program,
+                                                t.source, make_mutants(t.source)[m].source);
+        if (verbose) std::printf("  machine code: %s\n", c.how.c_str());
+        if (c.same) {
+            o = Outcome();
+            o.fate = Fate::equivalent;
+            o.how = c.how;
+        }
+    }
+    return o;
+}
+
+void Analysis::load() {
+    for (auto &p : ctx_.problems) {
+        auto pd = problem_data(ctx_, p, scratch_, program_hashes_);
+        auto add = [&](Part part, const std::string &program) {
+            auto &only = ctx_.opt.mutants.programs;
+            if (!only.empty() && std::find(only.begin(), only.end(), program) == only.end()) return;
+            Target t;
+            t.p = &p;
+            t.data = pd.get();
+            t.part = part;
+            t.program = program;
+            t.file = p.name + "/" + program + ".cpp";
+            t.cases = part == Part::solution ? &pd->tests : &pd->judged;
+            targets_.push_back(std::move(t));
+        };
+        for (auto &s : p.solutions) add(Part::solution, s);
+        if (!p.judge.program.empty()) add(Part::judge, p.judge.program);
+        if (!p.output_validator.empty()) add(Part::validator, p.output_validator);
+        data_.push_back(std::move(pd));
+    }
+}
+
+// The target's mutants and the keys of their kept results: a mutant's key is its source and
+// how it is built (the compiler by its driver's bytes, the flags, the shared headers); what it
+// is judged on besides its cases is the original, the time limit, and the programs that take
+// part in its judging (a solution's output validator and what it starts; the real programs
+// beside a mutated output validator).
+void Analysis::enumerate(Target &t) {
+    std::string path = t.p->dir + "/" + t.program + ".cpp";
+    if (!fs::is_regular_file(path)) throw UsageError("no source " + t.file + " in " + ctx_.source);
+    std::string source = read_file(path);
+    t.mutants = make_mutants(source);
+    t.source = source;
+    std::map<int, int> on_line;
+    for (auto &m : t.mutants) t.nth.push_back(++on_line[m.line]);
+    t.kills.reset(new std::atomic<long>[t.cases->size()]());
+    t.cost.assign(t.cases->size(), 0);
+    t.bins.assign(t.mutants.size(), "");
+    t.hashes.assign(t.mutants.size(), "");
+    t.outcomes.assign(t.mutants.size(), Outcome());
+    t.kept.assign(t.mutants.size(), 0);
+    t.other_cases.assign(t.mutants.size(), 0);
+    std::string made = build_key(ctx_, t.program, program_hashes_);
+    const Problem &p = *t.p;
+    std::vector<std::string> on = {rules, t.file, std::to_string(static_cast<int>(t.part)), made, source,
+                                   std::to_string(time_limit_of(p)), std::to_string(overrun),
+                                   std::to_string(min_output_cap), std::to_string(max_output_cap)};
+    if (t.part == Part::solution && !p.output_validator.empty()) {
+        on.push_back(program_hashes_.of(ctx_.tool(p.output_validator)));
+        for (auto &f : p.output_validator_files)
+            if (fs::path(f).extension() == ".cpp") on.push_back(f + " " + program_hashes_.of(ctx_.tool(fs::path(f).stem().string())));
+    }
+    if (t.part == Part::judge) {
+        on.push_back(p.judge.run_as);
+        for (auto &f : p.judge.files) on.push_back(f.first + " " + f.second);
+    }
+    if (t.part == Part::validator)
+        for (auto &other : p.programs())
+            if (other != t.program) on.push_back(other + " " + program_hashes_.of(ctx_.tool(other)));
+    t.judged_on = RunCache::key_of(on);
+    std::vector<std::string> cases;
+    for (auto &c : *t.cases) cases.push_back(c.hash);
+    t.all_cases = RunCache::key_of(cases);
+    for (auto &m : t.mutants) t.keys.push_back(RunCache::key_of({rules, "mutant", t.file, made, m.source}));
+}
+
+// The target's original compiled as its mutants are: it must build and pass every case
+// (check_original), or the mutants' kills would mean nothing.
+void Analysis::prepare(Target &t) {
+    std::string source = read_file(t.p->dir + "/" + t.program + ".cpp");
+    std::string why;
+    t.original_bin = compile(t, folder_of(t) + "/original", source, &why);
+    if (t.original_bin.empty()) throw UsageError(t.file + " does not compile: " + why);
+    t.original_hash = hash_of(read_file(t.original_bin));
+}
+
+bool Analysis::take(Target &t, size_t m) {
+    std::string data;
+    if (!ctx_.cache->take_record("mutant", t.keys[m], data)) return false;
+    Kept k;
+    if (!kept_from(data, t.on(), &k)) return false;
+    if (k.killer >= 0) ++t.kills[k.killer];  // it still orders the cases for the mutants that run
+    t.outcomes[m] = k.outcome;
+    t.kept[m] = 1;
+    t.other_cases[m] = k.other_cases;
+    return true;
+}
+
+void Analysis::keep(const Target &t, size_t m) {
+    std::string r = record_of(t.outcomes[m], t.on());
+    if (!r.empty()) ctx_.cache->keep_record("mutant", t.keys[m], r);
+}
+
+// The original on case i, in a folder of the case's own so that the cases run side by side.
+void Analysis::check_original(Target &t, size_t i) {
+    const Case &c = (*t.cases)[i];
+    std::string dir = folder_of(t) + "/original-" + std::to_string(i);
+    make_dirs(dir);
+    auto begin = std::chrono::steady_clock::now();
+    std::string f = fails(t, t.original_bin, dir, c);
+    if (!f.empty()) throw UsageError(t.file + ", built as its mutants are, fails " + c.name + ": " + f);
+    t.cost[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+json Analysis::hint(const Target &t, size_t m) {
+    ProblemData &pd = *t.data;
+    const Problem &p = *t.p;
+    if (!pd.bounds_read) {
+        pd.bounds_read = true;
+        std::vector<std::string> figures;
+        std::string dir = scratch_ + "/bounds-" + p.name;
+        make_dirs(dir);
+        for (auto &c : pd.tests) {
+            if (c.probe) continue;
+            RunRequest v = ctx_.request(p.validator, "", {"--constraints_file", dir + "/figures"});
+            v.input_file = c.test.in;
+            if (run_process(v).status == validator_accepts && file_exists(dir + "/figures")) figures.push_back(read_file(dir + "/figures"));
+        }
+        pd.bounds = sum_bounds(figures);
+    }
+    // The whole numbers on the mutated line of the original source.
+    auto lines = split_lines(read_file(p.dir + "/" + t.program + ".cpp"));
+    std::string line = t.mutants[m].line >= 1 && static_cast<size_t>(t.mutants[m].line) <= lines.size() ? lines[t.mutants[m].line - 1] : "";
+    std::vector<long long> numbers;
+    for (size_t i = 0; i < line.size(); ++i) {
+        bool starts = std::isdigit(static_cast<unsigned char>(line[i])) &&
+                      (i == 0 || !(std::isalnum(static_cast<unsigned char>(line[i - 1])) || line[i - 1] == '_'));
+        if (!starts) continue;
+        size_t j = i;
+        while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) ++j;
+        if (j - i <= 18) numbers.push_back(std::stoll(line.substr(i, j - i)));
+        i = j;
+    }
+    json best;
+    long long gap = -1;
+    for (long long v : numbers)
+        for (auto &b : pd.bounds)
+            for (bool upper : {false, true}) {
+                long long end = upper ? b.second.high : b.second.low;
+                long long d = v > end ? v - end : end - v;
+                if (d < 0 || (gap >= 0 && d >= gap)) continue;
+                gap = d;
+                best = {{"limit", b.first}, {"end", upper ? "upper" : "lower"}, {"bound", end},
+                        {"reached", upper ? b.second.hit_high : b.second.hit_low}};
+            }
+    if (best.is_null()) return best;
+    const std::vector<std::string> &gen = !p.stress.extreme.empty() ? p.stress.extreme : p.stress.command;
+    best["generator"] = gen.empty() ? std::string("none in the plan") : show_command(gen);
+    return best;
+}
+
+json Analysis::run() {
+    auto start = std::chrono::steady_clock::now();
+    scratch_ = aside(ctx_.opt.out + "/.mutants");
+    load();
+    parallel_for(targets_.size(), ctx_.opt.jobs, [&](size_t i) { enumerate(targets_[i]); }, ctx_.opt.progress, "mutants");
+    if (!ctx_.opt.mutants.changed_since.empty()) {
+        std::vector<std::string> changed = changed_files(ctx_);
+        for (auto &t : targets_) {
+            t.whole = takes_whole(ctx_, *t.p, t.program, changed);
+            if (t.whole) whole_.push_back(t.file);
+        }
+    }
+    std::vector<std::pair<size_t, size_t>> all;  // this run's share
+    for (size_t i = 0; i < targets_.size(); ++i)
+        for (size_t m = 0; m < targets_[i].mutants.size(); ++m)
+            if (in_shard(targets_[i], m, ctx_.opt)) all.push_back({i, m});
+            else targets_[i].outcomes[m].fate = Fate::outside;
+    std::vector<char> kept(all.size(), 0);
+    parallel_for(all.size(), ctx_.opt.jobs, [&](size_t k) { kept[k] = take(targets_[all[k].first], all[k].second); },
+                 ctx_.opt.progress, "kept results");
+    std::vector<std::pair<size_t, size_t>> fresh;  // the mutants whose results must be made
+    std::set<size_t> opened;                       // and their targets
+    for (size_t k = 0; k < all.size(); ++k)
+        if (kept[k]) {
+            ++kept_;
+            // Kills kept from other cases stand, but the original must pass the cases it has now.
+            if (targets_[all[k].first].other_cases[all[k].second]) opened.insert(all[k].first);
+        } else {
+            fresh.push_back(all[k]);
+            opened.insert(all[k].first);
+        }
+    // Only an original whose mutants run is built and checked on its cases.
+    std::vector<size_t> originals_of(opened.begin(), opened.end());
+    parallel_for(originals_of.size(), ctx_.opt.jobs, [&](size_t i) { prepare(targets_[originals_of[i]]); }, ctx_.opt.progress,
+                 "originals");
+    // Every case of every original at once: one slow original does not hold the others up.
+    std::vector<std::pair<size_t, size_t>> originals;
+    for (size_t i : originals_of)
+        for (size_t c = 0; c < targets_[i].cases->size(); ++c) originals.push_back({i, c});
+    parallel_for(originals.size(), ctx_.opt.jobs, [&](size_t k) { check_original(targets_[originals[k].first], originals[k].second); },
+                 ctx_.opt.progress, "originals on their cases");
+    for (size_t i : originals_of) targets_[i].checked = true;
+
+    // Every mutant built once; mutants of one source that make the same program share its runs.
+    std::vector<char> clean(fresh.size(), 0);
+    parallel_for(fresh.size(), ctx_.opt.jobs, [&](size_t k) {
+        Target &t = targets_[fresh[k].first];
+        size_t m = fresh[k].second;
+        std::string dir = folder_of(t) + "/" + std::to_string(m + 1);
+        bool ok = false;
+        t.bins[m] = compile(t, dir, t.mutants[m].source, nullptr, &ok);
+        clean[k] = ok;
+        if (!t.bins[m].empty()) t.hashes[m] = hash_of(read_file(t.bins[m]));
+        std::string().swap(t.mutants[m].source);  // a smaller process forks faster
+    }, ctx_.opt.progress, "compiling mutants");
+
+    std::vector<std::pair<size_t, size_t>> runs;  // the first mutant of each distinct program
+    std::map<std::pair<size_t, std::string>, size_t> first;
+    for (auto &tm : fresh) {
+        Target &t = targets_[tm.first];
+        if (t.bins[tm.second].empty()) continue;
+        if (first.emplace(std::make_pair(tm.first, t.hashes[tm.second]), tm.second).second) runs.push_back(tm);
+    }
+    // The slowest problems first, so that their long runs do not come last on a single core.
+    std::stable_sort(runs.begin(), runs.end(), [&](const std::pair<size_t, size_t> &a, const std::pair<size_t, size_t> &b) {
+        return time_limit_of(*targets_[a.first].p) > time_limit_of(*targets_[b.first].p);
+    });
+    parallel_for(runs.size(), ctx_.opt.jobs, [&](size_t k) {
+        Target &t = targets_[runs[k].first];
+        t.outcomes[runs[k].second] = judge(t, runs[k].second, false);
+    }, ctx_.opt.progress, "running mutants");
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        Target &t = targets_[fresh[k].first];
+        size_t m = fresh[k].second;
+        if (!t.bins[m].empty()) t.outcomes[m] = t.outcomes[first[{fresh[k].first, t.hashes[m]}]];
+        Outcome &o = t.outcomes[m];
+        if (o.fate == Fate::unresolved && t.part == Part::solution) {
+            o.hint = hint(t, m);
+            o.hinted = true;
+        }
+        // A compiler stopped from outside says nothing of the source: made again next time.
+        if (o.fate != Fate::not_compiled || clean[k]) keep(t, m);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return results_of(ctx_, targets_, seconds, runs.size(), kept_, whole_);
+}
+
+int Analysis::replay(const std::string &id) {
+    size_t c2 = id.rfind(':'), c1 = c2 == std::string::npos || c2 == 0 ? std::string::npos : id.rfind(':', c2 - 1);
+    if (c1 == std::string::npos) throw UsageError("--mutant wants FILE:LINE:N, not '" + id + "'");
+    std::string file = id.substr(0, c1);
+    int line = std::atoi(id.substr(c1 + 1, c2 - c1 - 1).c_str()), nth = std::atoi(id.substr(c2 + 1).c_str());
+    scratch_ = aside(ctx_.opt.out + "/.mutants");
+    load();
+    Target *t = nullptr;
+    for (auto &x : targets_)
+        if (x.file == file) t = &x;
+    if (!t) throw UsageError("no solution, judge or output validator " + file + " among the problems");
+    enumerate(*t);
+    prepare(*t);
+    for (size_t i = 0; i < t->cases->size(); ++i) check_original(*t, i);
+    t->checked = true;
+    size_t m = t->mutants.size();
+    for (size_t i = 0; i < t->mutants.size(); ++i)
+        if (t->mutants[i].line == line && t->nth[i] == nth) m = i;
+    if (m == t->mutants.size()) throw UsageError(file + " has no mutant " + id.substr(c1 + 1) + " (LINE:N, N from 1)");
+    std::printf("%s  [%s]\n", describe(t->file, t->mutants[m]).c_str(), id.c_str());
+    std::string why;
+    t->bins[m] = compile(*t, folder_of(*t) + "/mutant", t->mutants[m].source, &why);
+    if (!t->bins[m].empty()) t->hashes[m] = hash_of(read_file(t->bins[m]));
+    else std::printf("  does not compile: %s\n", why.c_str());
+    std::fflush(stdout);
+    Outcome o = judge(*t, m, true);
+    std::printf("%s%s%s\n", fate_name(o.fate), o.how.empty() ? "" : ": ", o.how.c_str());
+    if (o.fate == Fate::live) {
+        std::printf("  smallest input found:\n");
+        print_input(o.input);
+        std::printf("  %s\n", o.difference.c_str());
+    }
+    if (ctx_.opt.mutants.keep) std::printf("mutant kept in %s\n", scratch_.c_str());
+    std::fflush(stdout);
+    return o.fate == Fate::live ? 1 : 0;
+}
+
+}  // namespace mutation

@@ -1,0 +1,74 @@
+#include "mutation/compile.h"
+
+#include "mutation/inputs.h"
+#include "mutation/machine_code.h"
+#include "run/process.h"
+#include "util/files.h"
+#include "util/text.h"
+
+#include <xxhash.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#ifndef PROBLEMSET_CXX
+#define PROBLEMSET_CXX "c++"
+#endif
+#ifndef PROBLEMSET_CXX_FLAGS
+#define PROBLEMSET_CXX_FLAGS "-std=c++17 -O2"
+#endif
+#ifndef PROBLEMSET_LINK_FLAGS
+#define PROBLEMSET_LINK_FLAGS "-lm"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace mutation {
+
+std::string compile(const Context &ctx, const std::string &dir, const std::string &name, const std::string &text,
+                    std::string *why, bool *clean, const Problem *beside) {
+    make_dirs(dir);
+    write_atomic(dir + "/" + name + ".cpp", text);
+    // The same compiler and flags as the machine-code comparison, so that both see one build.
+    CodeBuild b = tools_build(ctx.headers, ctx.opt.timeout);
+    RunRequest r;
+    r.path = b.compiler;
+    r.args = b.flags;
+    // Relative names, so that every build of a source sees the same __FILE__.
+    for (const std::string &a : {std::string("-o"), name, name + ".cpp"}) r.args.push_back(a);
+    for (auto &w : tokens_of(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
+    r.cwd = dir;
+    r.timeout = ctx.opt.timeout;
+    RunResult c = run_process(r);
+    std::string bin = dir + "/" + name;
+    if (!ctx.opt.mutants.keep) fs::remove(dir + "/" + name + ".cpp");
+    if (clean) *clean = c.started && !c.timed_out && c.signal == 0 && !c.flooded;
+    if (c.status != 0 || !fs::is_regular_file(bin)) {
+        if (why) *why = c.ending() + (c.err.empty() ? "" : ": " + shorten(first_line(c.err), 200));
+        return "";
+    }
+    if (beside)
+        for (auto &other : beside->programs())
+            if (other != name && !file_exists(dir + "/" + other)) fs::create_symlink(ctx.tool(other), dir + "/" + other);
+    return bin;
+}
+
+std::string hash_of(const std::string &bytes) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
+    return buf;
+}
+
+std::string build_key(const Context &ctx, const std::string &program, ProgramHashes &hashes) {
+    std::string compiler = PROBLEMSET_CXX;
+    std::error_code ec;
+    fs::path driver = fs::canonical(compiler, ec);
+    std::vector<std::string> build = {rules, program, PROBLEMSET_CXX_FLAGS, PROBLEMSET_LINK_FLAGS,
+                                      hashes.of(ec ? compiler : driver.string())};
+    if (fs::is_directory(ctx.headers))
+        for (auto &e : fs::directory_iterator(ctx.headers))
+            if (e.is_regular_file()) build.push_back(e.path().filename().string() + " " + hashes.of(e.path().string()));
+    return RunCache::key_of(build);
+}
+
+}  // namespace mutation
