@@ -68,6 +68,11 @@ std::string join_lines(const std::vector<std::string> &lines) {
 
 }  // namespace
 
+RunRequest generator_request(const Context &ctx, const Problem &p, const std::vector<std::string> &cmd) {
+    return with_limits(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()}),
+                       limits_for(RunKind::generator, time_limit_of(p), ctx.opt.timeout));
+}
+
 std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count) {
     return with_seed(p.stress.command, seed, count);
 }
@@ -82,7 +87,10 @@ std::vector<std::string> with_seed(std::vector<std::string> cmd, uint64_t seed, 
 
 std::string shrink_input(const Context &ctx, const Problem &p, const std::string &input, uint64_t seed, long count,
                          const std::function<bool(const std::string &)> &differs) {
-    auto valid = [&](const std::string &in) { return ctx.run(ctx.request(p.validator, in)).result.status == validator_accepts; };
+    auto valid = [&](const std::string &in) {
+        RunRequest v = with_limits(ctx.request(p.validator, in), limits_for(RunKind::validator, time_limit_of(p), ctx.opt.timeout));
+        return ctx.run(v).result.status == validator_accepts;
+    };
     auto keeps = [&](const std::string &in) { return valid(in) && differs(in); };
     std::string best = input;
     // Fewer cases from the generator itself: the smallest count, under the round's seed or one
@@ -92,7 +100,7 @@ std::string shrink_input(const Context &ctx, const Problem &p, const std::string
         for (long c = 1; c < count && !found; c = c * 2 > count ? count : c * 2)
             for (uint64_t k = 0; k < 64 && !found; ++k) {
                 auto cmd = stress_command(p, k ? mix(seed + k) : seed, c);
-                RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+                RunResult g = ctx.run(generator_request(ctx, p, cmd)).result;
                 if (g.status == 0 && keeps(g.out)) {
                     best = g.out;
                     found = true;
@@ -150,7 +158,7 @@ bool solutions_differ(const Context &ctx, const Problem &p, const std::string &i
     std::vector<RunResult> r;
     for (auto &s : p.solutions) r.push_back(ctx.run(ctx.request(s, input)).result);
     bool d = false;
-    for (size_t i = 1; i < r.size(); ++i) d |= r[i].out != r[0].out || r[i].ending() != r[0].ending();
+    for (size_t i = 1; i < r.size(); ++i) d |= !compare_runs(r[0], r[i], p.solutions[0], p.solutions[i], true).agree();
     if (runs) *runs = r;
     return d;
 }
@@ -186,7 +194,7 @@ int run_stress(const Context &ctx) {
             // Each round's input depends on the seed and the round alone, never on timing.
             uint64_t seed = mix(ctx.opt.seed ^ mix(static_cast<uint64_t>(r)));
             auto cmd = stress_command(p, seed, p.stress.count);
-            RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+            RunResult g = ctx.run(generator_request(ctx, p, cmd)).result;
             if (g.status != 0) {
                 std::lock_guard<std::mutex> lock(mu);
                 if (failure.empty()) failure = p.name + ": " + show_command(cmd) + " ended with " + g.ending();

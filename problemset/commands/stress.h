@@ -13,6 +13,8 @@ std::vector<std::string> tokens_of(const std::string &text);
 std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count);
 // A generator command with {seed} and {count} put in.
 std::vector<std::string> with_seed(std::vector<std::string> cmd, uint64_t seed, long count);
+// The run of a generator command.
+RunRequest generator_request(const Context &ctx, const Problem &p, const std::vector<std::string> &cmd);
 
 // The smallest input found that the validator accepts and on which `differs` holds: fewer
 // cases from the generator, then fewer lines, then simpler tokens.
