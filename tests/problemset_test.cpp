@@ -835,12 +835,12 @@ spin() {
         s=${u#*m}; d=${s#*.}
         [ $(( ${u%%m*} * 600 + ${s%%.*} * 10 + ${d%"${d#?}"} )) -ge $1 ] && break
     done
+    rm -f "$t"
 }
 case "$input" in
 "$(printf '2\n1 2\n-5 3')") spin 13 ;;
-"$(printf '1\n7 -7')") spin 1000000 ;;
+"$(printf '1\n7 -7')") while :; do :; done ;;
 esac
-rm -f "$t"
 printf '%s\n' "$input" | "$REAL/sum_solve")sh");
     TempDir out;
     Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path, "--programs", "sum_slow",
