@@ -229,8 +229,8 @@ Context parse(int argc, char **argv) {
                                                 "makes is refused with the command that writes it anew",
                                 "no mutant lives", "a mutant lives", o, t);
     CLI::App *run = command(app, "run", "one solution or submission on chosen tests of its package, judged as verify judges "
-                                        "it (a solution at the time limit, a submission to twice it, a slow one on to three "
-                                        "times it): the verdict and CPU time per test, then verify's verdict on it (a missing "
+                                        "it (a solution at the time limit, a submission at twice it, one of "
+                                        "time_limit_exceeded run on to three times it): the verdict and CPU time per test, then verify's verdict on it (a missing "
                                         "package is built first)",
                             "every test accepted", "a test not accepted", o, t);
     run->add_option("program", o.program, "the solution or submission")->required()->type_name("PROGRAM");
