@@ -251,3 +251,150 @@ TEST(JudgeFiles, AreStagedUnderTheirRunNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The limit holds 5 times the slowest accepted run, in whole seconds, and at least one.
+TEST(TimeLimitRule, HoldsFiveTimesTheSlowestAcceptedRun) {
+    struct Row {
+        int limit;
+        double slowest;
+        bool holds;
+        int least;
+    };
+    const Row rows[] = {
+        {1, 0, true, 1},      {1, 0.2, true, 1},   {1, 0.201, false, 2}, {2, 0.39, true, 2},
+        {2, 0.41, false, 3},  {11, 2.2, true, 11}, {10, 2.01, false, 11}, {3, 0.001, true, 1},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(std::to_string(r.limit) + "s, slowest " + std::to_string(r.slowest));
+        EXPECT_EQ(time_limit_holds(r.limit, r.slowest), r.holds);
+        EXPECT_EQ(least_time_limit(r.slowest), r.least);
+    }
+}
+
+// A solution at the limit; a submission to twice it, a slow one on to 1.5 times that; tools at
+// the command's deadline; a mutant just past the limit, with its output cap.
+TEST(LimitsByKind, AreTheOnesEachRunIsJudgedAt) {
+    struct Row {
+        RunKind kind;
+        double time, wall;
+        size_t output;
+    };
+    const Row rows[] = {
+        {RunKind::solution, 1.5, 120, 0},        {RunKind::submission, 3, 25, 0},
+        {RunKind::slow_submission, 4.5, 32.5, 0}, {RunKind::mutant, 1.5, 1.75, 4096},
+        {RunKind::validator, 0, 120, 0},         {RunKind::judge, 0, 120, 0},
+        {RunKind::generator, 0, 120, 0},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.kind));
+        Limits l = limits_for(r.kind, 1.5, 120, 4096);
+        EXPECT_EQ(l.time, r.time);
+        EXPECT_EQ(l.wall, r.wall);
+        EXPECT_EQ(l.output, r.output);
+        RunRequest req = with_limits(RunRequest(), l);
+        EXPECT_EQ(req.cpu_limit, r.time);
+        EXPECT_EQ(req.timeout, r.wall);
+        EXPECT_EQ(req.max_output, r.output ? r.output : RunRequest().max_output);
+    }
+    EXPECT_EQ(kind_of("time_limit_exceeded"), RunKind::slow_submission);
+    for (auto folder : {"accepted", "wrong_answer", "run_time_error"}) EXPECT_EQ(kind_of(folder), RunKind::submission);
+    // Without a wall deadline the run has twice its time and a second.
+    EXPECT_EQ(with_limits(RunRequest(), {2, 0, 0}).timeout, 5);
+}
+
+// The walk stops at the first case that the rules reject, and judges none after it.
+TEST(Walk, StopsAtTheFirstFailingTest) {
+    struct Run {
+        Verdict verdict;
+        double cpu;
+    };
+    struct Row {
+        const char *name;
+        RunKind kind;
+        std::vector<Run> runs;
+        size_t failing;
+        const char *word;
+        bool faster = false;
+    };
+    const Verdict ac = Verdict::accepted, wa = Verdict::wrong_answer, tl = Verdict::time_limit,
+                  re = Verdict::run_time_error, je = Verdict::judge_error;
+    const Row rows[] = {
+        {"no_cases", RunKind::submission, {}, 0, "accepted"},
+        {"every_case_passes", RunKind::submission, {{ac, 0.1}, {ac, 0.9}}, 2, "accepted"},
+        {"wrong_then_slow", RunKind::submission, {{ac, 0.1}, {wa, 0.1}, {tl, 2}}, 1, "wrong answer"},
+        {"crash", RunKind::submission, {{re, 0.1}, {wa, 0.1}}, 0, "crash"},
+        {"judge_error", RunKind::submission, {{ac, 0.1}, {je, 0}}, 1, "a judge error (why)"},
+        {"submission_past_the_limit", RunKind::submission, {{ac, 0.5}, {ac, 1.5}}, 1, "between the limit and twice it"},
+        {"wrong_past_the_limit", RunKind::submission, {{wa, 1.5}}, 0, "between the limit and twice it"},
+        {"submission_past_twice", RunKind::submission, {{tl, 2}}, 0, "past the limit"},
+        {"slow_within_twice_goes_on", RunKind::slow_submission, {{ac, 1.5}, {ac, 0.1}, {tl, 3}}, 2, "past the limit"},
+        {"slow_wrong_within_twice", RunKind::slow_submission, {{wa, 1.9}}, 0, "wrong answer"},
+        {"slow_crash_within_twice", RunKind::slow_submission, {{ac, 0.1}, {re, 1.5}}, 1, "crash"},
+        {"slow_ends_within_3", RunKind::slow_submission, {{ac, 0.1}, {ac, 2.5}}, 1, "past the limit", true},
+        {"slow_passes", RunKind::slow_submission, {{ac, 1.9}, {ac, 2}}, 2, "accepted"},
+        {"solution_past_the_limit", RunKind::solution, {{ac, 0.5}, {tl, 1}}, 1, "past the limit"},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        size_t judged = 0;
+        Walk w = walk_cases(r.runs.size(), RunKind(r.kind), 1, [&](size_t k) {
+            EXPECT_EQ(k, judged++);
+            Judged j;
+            j.verdict = r.runs[k].verdict;
+            j.cpu = r.runs[k].cpu;
+            if (j.verdict == Verdict::judge_error) j.message = "why";
+            return j;
+        });
+        EXPECT_EQ(w.failing, r.failing);
+        EXPECT_EQ(judged, std::min(r.failing + 1, r.runs.size()));
+        EXPECT_EQ(w.judged.size(), judged);
+        EXPECT_EQ(w.ruling.word, r.word);
+        EXPECT_EQ(w.ruling.rejects(), r.failing < r.runs.size());
+        EXPECT_EQ(w.ruling.faster_machine, r.faster);
+    }
+    EXPECT_EQ(faster_machine_warning("secret/a", 2.5, 1), "on secret/a it ends in 2.50s, within 1.5 times twice the limit "
+                                                          "(2s): on a machine 1.5 times faster it would end within twice the limit");
+    // A folder's programs must give on their first failing test what the folder names.
+    EXPECT_EQ(finding_word(expected_finding("wrong_answer")), std::string("wrong answer"));
+    EXPECT_EQ(finding_word(expected_finding("time_limit_exceeded")), std::string("past the limit"));
+    EXPECT_EQ(finding_word(expected_finding("run_time_error")), std::string("crash"));
+    EXPECT_EQ(finding_word(expected_finding("accepted")), std::string("accepted"));
+}
+
+// Two runs agree when they end alike and, unless an output validator judges them, print the
+// same bytes.
+TEST(Agreement, IsTheSameEndAndTheSameOutput) {
+    struct Row {
+        const char *out_a, *out_b;
+        int status_b, signal_b;
+        bool outputs;
+        const char *output, *ending;
+    };
+    const Row rows[] = {
+        {"3\n", "3\n", 0, 0, true, "", ""},
+        {"3\n", "4\n", 0, 0, true, "line 1: a '3', b '4'", ""},
+        {"3\n", "3", 0, 0, true, "they differ in the final line end", ""},
+        {"3\n", "4\n", 0, 0, false, "", ""},
+        {"3\n", "3\n", 1, 0, true, "", "a ended with status 0, b with status 1"},
+        {"3\n", "", -1, 11, false, "", "a ended with status 0, b with signal 11"},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(std::string(r.out_b) + " " + std::to_string(r.status_b));
+        RunResult a, b;
+        a.started = b.started = true;
+        a.status = 0;
+        a.out = r.out_a;
+        b.status = r.status_b;
+        b.signal = r.signal_b;
+        b.out = r.out_b;
+        Agreement d = compare_runs(a, b, "a", "b", r.outputs);
+        EXPECT_EQ(d.output, r.output);
+        if (*r.ending) EXPECT_EQ(d.ending.rfind(r.ending, 0), 0u) << d.ending;
+        else EXPECT_EQ(d.ending, "");
+        EXPECT_EQ(d.agree(), !*r.output && !*r.ending);
+    }
+}
+
+}  // namespace

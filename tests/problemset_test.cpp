@@ -861,6 +861,41 @@ TEST_P(RunCommand, JudgesOneProgramOnChosenTests) {
 INSTANTIATE_TEST_SUITE_P(Problemset, RunCommand, testing::ValuesIn(run_cases),
                          [](const testing::TestParamInfo<RunCase> &i) { return std::string(i.param.name); });
 
+// A slow submission may take up to twice the limit on a test and go on to the next: run gives
+// it the verdict and the failing test that verify gives it, not a time limit on its first test.
+TEST(RunJudging, GivesASlowSubmissionTheVerdictAndTestVerifyGives) {
+    Fixture set;
+    fs::create_directories(set / "sum/submissions/time_limit_exceeded");
+    write_file(set / "sum/submissions/time_limit_exceeded/sum_slow.cpp", "int main() {}\n");
+    // 1.3 CPU seconds on the sample (past the limit, within twice it), for ever on one-pair.
+    FakeTools fake("sum_slow", R"sh(input=$(cat)
+t="${TMPDIR:-/tmp}/sum_slow.$$"
+spin() {
+    while :; do
+        i=0; while [ $i -lt 1000 ]; do i=$((i+1)); done
+        times > "$t"; read u rest < "$t"
+        s=${u#*m}; d=${s#*.}
+        [ $(( ${u%%m*} * 600 + ${s%%.*} * 10 + ${d%"${d#?}"} )) -ge $1 ] && break
+    done
+    rm -f "$t"
+}
+case "$input" in
+"$(printf '2\n1 2\n-5 3')") spin 13 ;;
+"$(printf '1\n7 -7')") while :; do :; done ;;
+esac
+printf '%s\n' "$input" | "$REAL/sum_solve")sh");
+    TempDir out;
+    Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path, "--programs", "sum_slow",
+                           "--json", out / "v.json"});
+    json row = problem_of(json_of(out / "v.json"), "sum");
+    EXPECT_EQ(row["submissions"]["sum_slow"], "past the limit on secret/one-pair") << v;
+    Result r = problemset({"run", "--source", set.path, "--tools", fake.path, "--out", out.path, "sum_slow"});
+    EXPECT_EQ(r.status, 1) << r;
+    for (auto text : {"run to 3s CPU", "sample/one-line    accepted", "secret/one-pair    time limit",
+                      "verdict: past the limit on secret/one-pair\n"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r;
+}
+
 struct BadUse {
     const char *name;
     std::vector<std::string> args;

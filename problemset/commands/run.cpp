@@ -1,6 +1,6 @@
 // `problemset run PROGRAM [TEST...]`: one solution or submission on chosen tests of its problem's
-// package, judged as verify judges it, with its verdict and CPU time per test; `--show` puts its
-// output beside the answer.
+// package, judged as verify judges it (a submission to the doubled limit), with its verdict and
+// CPU time per test and the verdict verify gives it; `--show` puts its output beside the answer.
 #include "commands/commands.h"
 #include "package/planning.h"
 #include "judging/judging.h"
@@ -33,10 +33,14 @@ int run_program(const Context &ctx) {
     const std::string &name = ctx.opt.run.program;
     const Problem *p = nullptr;
     std::string folder;
+    RunKind kind = RunKind::solution;
     for (auto &pr : ctx.problems) {
         if (std::find(pr.solutions.begin(), pr.solutions.end(), name) != pr.solutions.end()) folder = "accepted";
         for (auto &s : pr.submissions)
-            if (std::find(s.second.begin(), s.second.end(), name) != s.second.end()) folder = s.first;
+            if (std::find(s.second.begin(), s.second.end(), name) != s.second.end()) {
+                folder = s.first;
+                kind = kind_of(folder);
+            }
         if (!folder.empty()) {
             p = &pr;
             break;
@@ -51,6 +55,7 @@ int run_program(const Context &ctx) {
     if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.run.tests));
 
     double limit = time_limit_of(*p);
+    Limits limits = limits_for(kind, limit, ctx.opt.timeout);
     std::string scratch = aside(ctx.opt.out + "/.run");
     std::vector<Judged> judged(cases.size());
     try {
@@ -58,7 +63,7 @@ int run_program(const Context &ctx) {
         parallel_for(cases.size(), ctx.opt.jobs, [&](size_t i) {
             std::string dir = scratch + "/" + std::to_string(i);
             make_dirs(dir);
-            judged[i] = judge(ctx, fresh_runner(dir), *p, cases[i], ctx.request(name), {limit, 2 * limit + 1, 0}, dir);
+            judged[i] = judge(ctx, fresh_runner(dir), *p, cases[i], ctx.request(name), limits, dir);
         }, ctx.opt.progress, "run");
     } catch (...) {
         std::error_code ec;
@@ -70,13 +75,18 @@ int run_program(const Context &ctx) {
     size_t width = 4;
     for (auto &c : cases) width = std::max(width, c.id.size());
     size_t accepted = 0;
-    std::printf("%s (%s/%s) on %zu tests of %s, limit %gs\n", name.c_str(), p->name.c_str(), folder.c_str(), cases.size(),
+    std::printf("%s (%s/%s) on %zu tests of %s, limit %gs", name.c_str(), p->name.c_str(), folder.c_str(), cases.size(),
                 ctx.package(*p).c_str(), limit);
+    if (kind != RunKind::solution) std::printf(", run to %gs CPU as verify runs a submission", limits.time);
+    std::printf("\n");
     for (size_t i = 0; i < cases.size(); ++i) {
         const Judged &j = judged[i];
-        accepted += j.verdict == Verdict::accepted;
+        Ruling r = rule_on(j, kind, limit);
+        accepted += !r.rejects();
+        // A run that the doubled limit lets end is still judged against the limit itself.
+        std::string why = j.message.empty() && r.rejects() ? r.word : j.message;
         std::printf("%-*s  %-14s %7.3fs%s%s\n", static_cast<int>(width), cases[i].id.c_str(), verdict_word(j.verdict), j.cpu,
-                    j.message.empty() ? "" : "  ", shorten(j.message, 160).c_str());
+                    why.empty() ? "" : "  ", shorten(why, 160).c_str());
         if (ctx.opt.run.show) show(read_file(cases[i].ans), j.run.out);
         if (j.verdict == Verdict::run_time_error && !j.run.err.empty()) {
             auto err = split_lines(j.run.err);
@@ -84,6 +94,11 @@ int run_program(const Context &ctx) {
         }
     }
     std::printf("%zu of %zu accepted (times are CPU seconds)\n", accepted, cases.size());
+    Walk w = walk_cases(cases.size(), kind, limit, [&](size_t i) { return judged[i]; });
+    if (w.failing < cases.size()) std::printf("verdict: %s on %s\n", w.ruling.word.c_str(), cases[w.failing].id.c_str());
+    else std::printf("verdict: %s\n", ctx.opt.run.tests.empty() ? w.ruling.word.c_str() : passes_chosen_tests);
+    if (w.ruling.faster_machine)
+        std::printf("warning: %s\n", faster_machine_warning(cases[w.failing].id, judged[w.failing].cpu, limit).c_str());
     std::fflush(stdout);
-    return accepted == cases.size() ? 0 : 1;
+    return w.failing == cases.size() ? 0 : 1;
 }

@@ -29,7 +29,7 @@ bool solutions_differ(const Context &ctx, const Problem &p, const std::string &i
     std::vector<RunResult> r;
     for (auto &s : p.solutions) r.push_back(ctx.run(ctx.request(s, input)).result);
     bool d = false;
-    for (size_t i = 1; i < r.size(); ++i) d |= r[i].out != r[0].out || r[i].ending() != r[0].ending();
+    for (size_t i = 1; i < r.size(); ++i) d |= !compare_runs(r[0], r[i], p.solutions[0], p.solutions[i], true).agree();
     if (runs) *runs = r;
     return d;
 }
@@ -65,7 +65,7 @@ int run_stress(const Context &ctx) {
             // Each round's input depends on the seed and the round alone, never on timing.
             uint64_t seed = mix(ctx.opt.stress.seed ^ mix(static_cast<uint64_t>(r)));
             auto cmd = stress_command(p, seed, p.stress.count);
-            RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+            RunResult g = ctx.run(generator_request(ctx, p, cmd)).result;
             if (g.status != 0) {
                 std::lock_guard<std::mutex> lock(mu);
                 if (failure.empty()) failure = p.name + ": " + show_command(cmd) + " ended with " + g.ending();

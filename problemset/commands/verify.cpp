@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The legacy format's multipliers: a limit at least 5 times the slowest accepted run, and a
-// slow submission judged up to twice the limit.
-const double ac_to_time_limit = 5, time_limit_to_tle = 2;
-// A slow submission runs on to 1.5 times its doubled limit, so that one that a judging machine
-// 1.5 times faster than this would see end within the doubled limit is told.
-const double faster_machine = 1.5;
-
 std::string why(const RunResult &r) {
     return r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err)));
 }
@@ -118,7 +111,7 @@ private:
     void check_probes(const Problem &p);
     void check_validator_tests(const Problem &p);
     void check_submissions(const Problem &p);
-    void next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit);
+    void walk_submission(const Problem &p, const std::string &folder, const std::string &name);
     void check_time_limit(const Problem &p);
     void check_bounds(const Problem &p);
 
@@ -199,7 +192,7 @@ void Verifier::check_tests(const Problem &p) {
         const PackageCase t = tests_[ti];
         std::error_code ec;
         size_t weight = static_cast<size_t>(fs::file_size(t.in, ec));
-        RunRequest v = ctx_.request(p.validator);
+        RunRequest v = with_limits(ctx_.request(p.validator), limits_for(RunKind::validator, limit, ctx_.opt.timeout));
         v.input_file = t.in;
         std::string figures = scratch("bounds");
         v.args = {"--constraints_file", figures + "/figures"};
@@ -216,7 +209,8 @@ void Verifier::check_tests(const Problem &p) {
             if (!judged(p.solutions[si])) continue;
             std::string out = scratch("output");
             task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
-                (*rows)[ti][si] = judge(ctx_, run, p, t, solution_request(ctx_, p, p.solutions[si]), {limit, ctx_.opt.timeout, 0}, out);
+                (*rows)[ti][si] = judge(ctx_, run, p, t, solution_request(ctx_, p, p.solutions[si]),
+                                     limits_for(RunKind::solution, limit, ctx_.opt.timeout), out);
             }, [this, &p, t, si, ti, rows, left] {
                 const Judged &j = (*rows)[ti][si];
                 const std::string &tool = p.solutions[si];
@@ -236,13 +230,11 @@ void Verifier::check_tests(const Problem &p) {
                     const Judged &jo = (*rows)[ti][other];
                     const std::string &name = p.solutions[other];
                     if (!judged(name) || !ended(jo)) continue;
-                    if (p.output_validator.empty()) {
-                        std::string d = first_difference(j1.run.out, jo.run.out, p.first(), name);
-                        check(t.id, d.empty(), name + " differs from " + p.first() + ": " + d, "solution " + name,
-                              d.empty() ? std::vector<std::string>{} : failure_context(t, jo, repeat(name, t.id)));
-                    }
-                    check(t.id, j1.run.ending() == jo.run.ending(),
-                          p.first() + " ended with " + j1.run.ending() + ", " + name + " with " + jo.run.ending());
+                    Agreement a = compare_runs(j1.run, jo.run, p.first(), name, p.output_validator.empty());
+                    if (p.output_validator.empty())
+                        check(t.id, a.output.empty(), name + " differs from " + p.first() + ": " + a.output, "solution " + name,
+                              a.output.empty() ? std::vector<std::string>{} : failure_context(t, jo, repeat(name, t.id)));
+                    check(t.id, a.ending.empty(), a.ending);
                 }
             }, p.solutions[si] + " " + t.id);
         }
@@ -298,7 +290,9 @@ void Verifier::check_invalid(const Problem &p, const Planned &planned) {
     for (size_t i = 0; i < planned.invalid.size(); ++i) {
         std::string id = "invalid/" + planned.invalid[i].first;
         std::string has = p.invalid[i].stderr_has;
-        plan(ctx_.request(p.validator, planned.invalid[i].second), [this, id, &p, has](const RunResult &r) {
+        RunRequest v = with_limits(ctx_.request(p.validator, planned.invalid[i].second),
+                                   limits_for(RunKind::validator, time_limit_of(p), ctx_.opt.timeout));
+        plan(v, [this, id, &p, has](const RunResult &r) {
             std::string fault = refusal_fault(r, p.validator, has);
             check(id, fault.empty(), fault);
         });
@@ -308,7 +302,7 @@ void Verifier::check_invalid(const Problem &p, const Planned &planned) {
 // The validators' own tests that a 2025-09 package holds, as they stand in the package.
 void Verifier::check_validator_tests(const Problem &p) {
     for (auto &name : case_names(layout::group_folder(pkg_, layout::invalid_input))) {
-        RunRequest v = ctx_.request(p.validator);
+        RunRequest v = with_limits(ctx_.request(p.validator), limits_for(RunKind::validator, time_limit_of(p), ctx_.opt.timeout));
         v.input_file = pkg_ + "/" + layout::data(layout::invalid_input, name) + ".in";
         std::string id = std::string(layout::invalid_input) + "/" + name;
         plan(v, [this, id, &p](const RunResult &r) {
@@ -344,63 +338,45 @@ void Verifier::check_probes(const Problem &p) {
 // Every submission on the tests in order, judged as a judging system would: a rejected one is
 // stopped at its first failing test, whose verdict must be the one its folder names.
 void Verifier::check_submissions(const Problem &p) {
-    double limit = time_limit_of(p);
     for (auto &folder : p.submissions)
         for (auto &name : folder.second)
-            if (judged(name)) next_test(p, folder.first, name, 0, limit);
+            if (judged(name)) walk_submission(p, folder.first, name);
 }
 
-void Verifier::next_test(const Problem &p, const std::string &verdict, const std::string &name, size_t k, double limit) {
-    std::string id = "submission/" + verdict + "/" + name;
-    if (k == tests_of_[p.name].size()) {
-        // It passed every test; on a part of the tests that is no verdict.
-        row_->submissions[name] = part() ? "passes the chosen tests" : "accepted";
-        check(id, verdict == "accepted" || part(), "passes every test", "", {"repeat: " + repeat(name, "")});
-        return;
-    }
-    const PackageCase t = tests_of_[p.name][k];
-    auto j = std::make_shared<Judged>();
-    auto rejected = [this, id, verdict, name, t, j](const std::string &how) {
+// One task walks the tests: each waits on the one before it anyway.
+void Verifier::walk_submission(const Problem &p, const std::string &folder, const std::string &name) {
+    std::string id = "submission/" + folder + "/" + name;
+    double limit = time_limit_of(p);
+    RunKind kind = kind_of(folder);
+    const std::vector<PackageCase> &tests = tests_of_[p.name];
+    std::error_code ec;
+    // A slow submission's runs cost its doubled limit: it goes first, so that no core waits for it at the end.
+    double weight = 0;
+    for (auto &t : tests) weight += static_cast<double>(fs::file_size(t.in, ec));
+    if (kind == RunKind::slow_submission) weight = 1e15 * limit;
+    auto walk = std::make_shared<Walk>();
+    std::string out = scratch("output");
+    task(weight, [this, &p, &tests, name, kind, limit, walk, out](const Runner &run) {
+        Limits l = limits_for(kind, limit, ctx_.opt.timeout);
+        *walk = walk_cases(tests.size(), kind, limit, [&](size_t k) { return judge(ctx_, run, p, tests[k], ctx_.request(name), l, out); });
+    }, [this, &tests, id, folder, name, limit, walk] {
+        for (size_t k = 0; k < walk->judged.size(); ++k) keep_result(name, tests[k], walk->judged[k]);
+        if (walk->failing == tests.size()) {
+            // It passed every test; on a part of the tests that is no verdict.
+            row_->submissions[name] = part() ? passes_chosen_tests : walk->ruling.word;
+            check(id, folder == "accepted" || part(), "passes every test", "", {"repeat: " + repeat(name, "")});
+            return;
+        }
+        const PackageCase &t = tests[walk->failing];
+        const Judged &j = walk->judged.back();
+        if (walk->ruling.faster_machine) row_->warnings.push_back(name + ": " + faster_machine_warning(t.id, j.cpu, limit));
+        const std::string &how = walk->ruling.word;
         row_->submissions[name] = how + " on " + t.id;
-        std::string want = verdict == "wrong_answer" ? "wrong answer" : verdict == "time_limit_exceeded" ? "past the limit"
-                           : verdict == "run_time_error" ? "crash" : "accepted";
+        std::string want = finding_word(expected_finding(folder));
         bool ok = how == want;
         check(id, ok, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected", "",
-              ok ? std::vector<std::string>{} : failure_context(t, *j, repeat(name, t.id)));
-    };
-    std::string out = scratch("output");
-    std::error_code ec;
-    // Well past the limit, as a judging system's second, doubled limit sees it too. A slow
-    // submission is judged at that doubled limit, as the verifier judges it: a run between
-    // the limit and twice it goes on to the next test.
-    // A slow submission's run costs its doubled limit: it goes first, so that no core waits for it at the end.
-    double weight = verdict == "time_limit_exceeded" ? 1e15 * limit : static_cast<double>(fs::file_size(t.in, ec));
-    bool slow = verdict == "time_limit_exceeded";
-    double doubled = limit * time_limit_to_tle, cpu = slow ? faster_machine * doubled : doubled;
-    task(weight, [this, &p, t, name, j, cpu, out](const Runner &run) {
-        // A wall deadline well past the CPU limit: however busy the machine, the CPU limit, not
-        // the clock, ends it, and a run that the clock ended is not kept.
-        *j = judge(ctx_, run, p, t, ctx_.request(name), {cpu, 5 * cpu + 10, 0}, out);
-    }, [this, &p, t, verdict, name, k, limit, doubled, j, rejected] {
-        keep_result(name, t, *j);
-        if (j->verdict != Verdict::time_limit && j->cpu > doubled) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf, "on %s it ends in %.2fs, within %g times twice the limit (%gs): "
-                          "on a machine %g times faster it would end within twice the limit",
-                          t.id.c_str(), j->cpu, faster_machine, doubled, faster_machine);
-            row_->warnings.push_back(name + ": " + buf);
-            return rejected("past the limit");
-        }
-        switch (j->verdict) {
-        case Verdict::time_limit: return rejected("past the limit");
-        case Verdict::judge_error: return rejected("a judge error (" + j->message + ")");
-        default: break;
-        }
-        if (j->cpu > limit && verdict != "time_limit_exceeded") return rejected("between the limit and twice it");
-        if (j->verdict == Verdict::run_time_error) return rejected("crash");
-        if (j->verdict == Verdict::wrong_answer) return rejected("wrong answer");
-        next_test(p, verdict, name, k + 1, limit);
-    }, name + " " + t.id);
+              ok ? std::vector<std::string>{} : failure_context(t, j, repeat(name, t.id)));
+    }, name);
 }
 
 void Verifier::check_time_limit(const Problem &p) {
@@ -417,12 +393,11 @@ void Verifier::check_time_limit(const Problem &p) {
     };
     find_slowest();
     check("time-limit", p.time_limit > 0, "problem.yaml states no time limit");
-    auto derive = [](double cpu) { return std::max(1, static_cast<int>(std::ceil(cpu * ac_to_time_limit))); };
-    if (p.time_limit > 0 && derive(slowest) > p.time_limit) {
+    if (p.time_limit > 0 && !time_limit_holds(p.time_limit, slowest)) {
         // Runs timed while every core ran others take longer than alone: before the limit is
         // called too small, its slowest run is timed again with nothing beside it, best of three.
         for (auto &s : row_->slowest) {
-            if (s.cpu * ac_to_time_limit <= p.time_limit) continue;
+            if (time_limit_holds(p.time_limit, s.cpu)) continue;
             RunRequest again = ctx_.request(s.tool);
             again.input_file = layout::case_input(ctx_.package(p), s.test);
             for (int i = 0; i < 3; ++i) {
@@ -435,11 +410,11 @@ void Verifier::check_time_limit(const Problem &p) {
         }
         find_slowest();
     }
-    int derived = derive(slowest);
+    int derived = least_time_limit(slowest);
     char buf[200];
     std::snprintf(buf, sizeof buf, "the limit %ds is below %g times the slowest accepted run (%s, %.3fs): at least %ds",
-                  p.time_limit, ac_to_time_limit, where.c_str(), slowest, derived);
-    check("time-limit", p.time_limit <= 0 || p.time_limit >= derived, buf);
+                  p.time_limit, accepted_margin, where.c_str(), slowest, derived);
+    check("time-limit", p.time_limit <= 0 || time_limit_holds(p.time_limit, slowest), buf);
 }
 
 // The validator's figures summed over the tests: every limit reached at both ends.

@@ -9,17 +9,6 @@
 
 namespace fs = std::filesystem;
 
-const char *verdict_word(Verdict v) {
-    switch (v) {
-    case Verdict::accepted: return "accepted";
-    case Verdict::wrong_answer: return "wrong answer";
-    case Verdict::time_limit: return "time limit";
-    case Verdict::run_time_error: return "run-time error";
-    case Verdict::judge_error: return "judge error";
-    }
-    return "";
-}
-
 bool test_matches(const PackageCase &c, const std::vector<std::string> &patterns) {
     if (patterns.empty()) return true;
     for (auto &p : patterns)
@@ -38,9 +27,7 @@ std::string judge_run_name(const Problem &p, const std::string &test) { return "
 double time_limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
 
 RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program) {
-    RunRequest r = ctx.request(program);
-    r.cpu_limit = time_limit_of(p);
-    return r;
+    return with_limits(ctx.request(program), limits_for(RunKind::solution, time_limit_of(p), ctx.opt.timeout));
 }
 
 Runner kept_runner(const Context &ctx) {
@@ -81,7 +68,8 @@ Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, 
     make_dirs(feedback);
     std::error_code ec;
     fs::remove(feedback + "/judgemessage.txt", ec);
-    RunRequest r = ctx.request(p.output_validator, "", {in, ans, feedback});
+    RunRequest r = with_limits(ctx.request(p.output_validator, "", {in, ans, feedback}),
+                               limits_for(RunKind::validator, time_limit_of(p), ctx.opt.timeout));
     if (!program.empty()) r.path = program;
     r.input_file = out_file;
     r.starts = validator_starts(ctx, p);
@@ -101,11 +89,8 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
     program.input_file = c.in;
     // The verdict comes from CPU time: the CPU limit ends a slow program the same way however
     // busy the machine is; the wall deadline only stops one that sleeps or waits.
-    program.cpu_limit = l.time;
-    program.timeout = l.wall > 0 ? l.wall : 2 * l.time + 1;
-    if (l.output) program.max_output = l.output;
     Judged j;
-    j.run = run(program, "");
+    j.run = run(with_limits(program, l), "");
     const RunResult &r = j.run;
     j.cpu = r.cpu;
     auto fail = [&](Verdict v, const std::string &why) {
@@ -135,7 +120,7 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
 
 RunRequest judge_request(const Context &ctx, const Problem &p, const std::string &program, const std::string &dir,
                          const std::string &test, const std::string &out_file) {
-    RunRequest j = ctx.request(program);
+    RunRequest j = with_limits(ctx.request(program), limits_for(RunKind::judge, time_limit_of(p), ctx.opt.timeout));
     j.path = program.find('/') == std::string::npos ? ctx.tool(program) : program;
     j.argv0 = judge_run_name(p, test);
     j.cwd = dir;

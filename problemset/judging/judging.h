@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/context.h"
+#include "judging/policy.h"
 
 #include <functional>
 #include <string>
@@ -11,10 +12,6 @@
 
 // The exit statuses by which validators answer: the input or output is accepted, or rejected.
 constexpr int validator_accepts = 42, validator_rejects = 43;
-
-enum class Verdict { accepted, wrong_answer, time_limit, run_time_error, judge_error };
-// "accepted", "wrong answer", "time limit", "run-time error", "judge error".
-const char *verdict_word(Verdict v);
 
 // A test of a package as a judging system finds it.
 struct PackageCase {
@@ -56,20 +53,6 @@ double time_limit_of(const Problem &p);
 // A solution's run on an input as build and verify make it, so that each serves the other's
 // kept result.
 RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program);
-
-struct Limits {
-    double time = 1;     // CPU seconds: more is a time limit verdict
-    double wall = 0;     // seconds before the run is stopped; 0: twice the time and a second
-    size_t output = 0;   // bytes of output before it is stopped; 0: the run's own cap
-};
-
-struct Judged {
-    Verdict verdict = Verdict::judge_error;
-    double cpu = 0;
-    std::string message;  // why, when not accepted
-    std::string output;   // what the program printed
-    RunResult run;        // the program's run
-};
 
 // The output validator on one output: 42 accepted, 43 wrong answer, anything else a judge error;
 // the message is the first line of its judgemessage.txt. `scratch` is a fresh folder; `program`

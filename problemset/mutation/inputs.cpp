@@ -59,6 +59,11 @@ std::string join_lines(const std::vector<std::string> &lines) {
 
 }  // namespace
 
+RunRequest generator_request(const Context &ctx, const Problem &p, const std::vector<std::string> &cmd) {
+    return with_limits(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()}),
+                       limits_for(RunKind::generator, time_limit_of(p), ctx.opt.timeout));
+}
+
 std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long count) {
     return with_seed(p.stress.command, seed, count);
 }
@@ -73,7 +78,10 @@ std::vector<std::string> with_seed(std::vector<std::string> cmd, uint64_t seed, 
 
 std::string shrink_input(const Context &ctx, const Problem &p, const std::string &input, uint64_t seed, long count,
                          const std::function<bool(const std::string &)> &differs) {
-    auto valid = [&](const std::string &in) { return ctx.run(ctx.request(p.validator, in)).result.status == validator_accepts; };
+    auto valid = [&](const std::string &in) {
+        RunRequest v = with_limits(ctx.request(p.validator, in), limits_for(RunKind::validator, time_limit_of(p), ctx.opt.timeout));
+        return ctx.run(v).result.status == validator_accepts;
+    };
     auto keeps = [&](const std::string &in) { return valid(in) && differs(in); };
     std::string best = input;
     // Fewer cases from the generator itself: the smallest count, under the round's seed or one
@@ -83,7 +91,7 @@ std::string shrink_input(const Context &ctx, const Problem &p, const std::string
         for (long c = 1; c < count && !found; c = c * 2 > count ? count : c * 2)
             for (uint64_t k = 0; k < 64 && !found; ++k) {
                 auto cmd = stress_command(p, k ? mix(seed + k) : seed, c);
-                RunResult g = ctx.run(ctx.request(cmd[0], "", {cmd.begin() + 1, cmd.end()})).result;
+                RunResult g = ctx.run(generator_request(ctx, p, cmd)).result;
                 if (g.status == 0 && keeps(g.out)) {
                     best = g.out;
                     found = true;

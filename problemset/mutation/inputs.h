@@ -14,6 +14,9 @@ std::vector<std::string> stress_command(const Problem &p, uint64_t seed, long co
 // A generator command with {seed} and {count} put in.
 std::vector<std::string> with_seed(std::vector<std::string> cmd, uint64_t seed, long count);
 
+// The run of a generator command.
+RunRequest generator_request(const Context &ctx, const Problem &p, const std::vector<std::string> &cmd);
+
 // The smallest input found that the validator accepts and on which `differs` holds: fewer
 // cases from the generator, then fewer lines, then simpler tokens.
 std::string shrink_input(const Context &ctx, const Problem &p, const std::string &input, uint64_t seed, long count,

@@ -7,6 +7,7 @@
 // it states is not the validator's. timelimit proposes each problem's limit from the slowest
 // accepted run.
 #include "commands/commands.h"
+#include "judging/policy.h"
 #include "out/output.h"
 #include "package/layout.h"
 #include "report/statement.h"
@@ -36,8 +37,6 @@ using nlohmann::json;
 
 namespace {
 
-const double ac_to_time_limit = 5;  // verify's rule: the limit is at least 5 times the slowest accepted run
-
 // A problem as verify kept it, with what its folder says of its programs.
 struct Kept {
     json row;
@@ -54,8 +53,6 @@ std::string fmt(const char *f, double v) {
     std::snprintf(buf, sizeof buf, f, v);
     return buf;
 }
-
-int propose(double cpu) { return std::max(1, static_cast<int>(std::ceil(cpu * ac_to_time_limit))); }
 
 std::string folder_of(const Problem &p, const std::string &program) {
     if (std::find(p.solutions.begin(), p.solutions.end(), program) != p.solutions.end()) return "accepted";
@@ -96,11 +93,11 @@ std::vector<Kept> load(const Context &ctx) {
             k.cell[{program, test}] = r;
             tests.insert(test);
             if (std::find(k.programs.begin(), k.programs.end(), program) == k.programs.end()) k.programs.push_back(program);
-            if (folder_of(p, program) == "accepted" && r.value("verdict", "") == "accepted" &&
+            if (folder_of(p, program) == "accepted" && r.value("verdict", "") == verdict_word(Verdict::accepted) &&
                 r.value("cpu_seconds", 0.0) >= k.slowest) {
                 k.slowest = r.value("cpu_seconds", 0.0);
                 k.slowest_where = program + " on " + test;
-                k.proposed = propose(k.slowest);
+                k.proposed = least_time_limit(k.slowest);
             }
         }
         std::vector<std::string> order = p.solutions;  // as the folder lists them; anything else after
@@ -126,14 +123,14 @@ struct Slow {
 std::vector<Slow> slow_submissions(const Kept &k) {
     std::vector<Slow> slow;
     for (auto &program : k.programs) {
-        if (folder_of(*k.problem, program) != "time_limit_exceeded") continue;
+        if (kind_of(folder_of(*k.problem, program)) != RunKind::slow_submission) continue;
         Slow s{program, "", -1, false};
         for (auto &t : k.tests) {
             auto it = k.cell.find({program, t});
             if (it == k.cell.end() || it->second.value("cpu_seconds", 0.0) <= s.cpu) continue;
             s.cpu = it->second.value("cpu_seconds", 0.0);
             s.test = t;
-            s.ended = it->second.value("verdict", "") == "time limit";
+            s.ended = it->second.value("verdict", "") == verdict_word(Verdict::time_limit);
         }
         slow.push_back(s);
     }
@@ -155,10 +152,10 @@ std::string esc(const std::string &s) {
 }
 
 std::string verdict_class(const std::string &verdict) {
-    if (verdict == "accepted") return "ac";
-    if (verdict == "wrong answer") return "wa";
-    if (verdict == "time limit") return "tl";
-    if (verdict == "run-time error") return "re";
+    const std::pair<Verdict, const char *> classes[] = {
+        {Verdict::accepted, "ac"}, {Verdict::wrong_answer, "wa"}, {Verdict::time_limit, "tl"}, {Verdict::run_time_error, "re"}};
+    for (auto &c : classes)
+        if (verdict == verdict_word(c.first)) return c.second;
     return "je";
 }
 
@@ -206,7 +203,7 @@ std::string chart(const Kept &k, int limit) {
             double cpu = it->second.value("cpu_seconds", 0.0);
             std::string xx = fmt("%.1f", x(ti)), yy = fmt("%.1f", y(cpu));
             points += xx + "," + yy + " ";
-            bool ac = it->second.value("verdict", "") == "accepted";
+            bool ac = it->second.value("verdict", "") == verdict_word(Verdict::accepted);
             marks += "<circle cx=\"" + xx + "\" cy=\"" + yy + "\" r=\"3\" fill=\"" + (ac ? colour : "white") + "\" stroke=\"" +
                      colour + "\"><title>" + esc(program + " on " + k.tests[ti] + ": " + it->second.value("verdict", "") + ", " +
                                                  fmt("%.3f", cpu) + " s") + "</title></circle>";
@@ -266,7 +263,7 @@ std::string limit_section(const Kept &k) {
     std::string s = "<p class=\"limit\">Time limit <b>" + (limit > 0 ? std::to_string(limit) + " s" : "none stated") + "</b>. ";
     if (k.proposed > 0)
         s += "Slowest accepted run: " + esc(k.slowest_where) + ", " + fmt("%.3f", k.slowest) + " s CPU. The rule: at least " +
-             fmt("%g", ac_to_time_limit) + " times the slowest accepted run, rounded up to a whole second, gives <b>" +
+             fmt("%g", accepted_margin) + " times the slowest accepted run, rounded up to a whole second, gives <b>" +
              std::to_string(k.proposed) + " s</b>" + (limit > 0 && limit < k.proposed ? ": the stated limit is below it." : ".");
     else
         s += "No accepted run of a solution was kept.";
@@ -550,9 +547,11 @@ int run_report(const Context &ctx) {
                     std::string(style) + "</style></head><body>\n<h1>The problem set</h1>\n";
     h += std::string("<p>The last verify: ") + (v.value("ok", false) ? "ok" : "<b class=\"failures\">failures</b>") + "; " +
          std::to_string(kept.size()) + (kept.size() == 1 ? " problem." : " problems.") + " Times are CPU seconds.</p>\n<p class=\"key\">"
-         "<span style=\"background:#cdebc9\">accepted</span><span style=\"background:#f5c2bd\">wrong answer</span>"
-         "<span style=\"background:#fde1a3\">time limit</span><span style=\"background:#e1c9ef\">run-time error</span>"
-         "<span style=\"background:#aaa\">judge error</span><span style=\"outline:3px solid #000\">first failing test</span></p>\n<p>";
+         "<span style=\"background:#cdebc9\">" + verdict_word(Verdict::accepted) + "</span><span style=\"background:#f5c2bd\">" +
+         verdict_word(Verdict::wrong_answer) + "</span><span style=\"background:#fde1a3\">" + verdict_word(Verdict::time_limit) +
+         "</span><span style=\"background:#e1c9ef\">" + verdict_word(Verdict::run_time_error) +
+         "</span><span style=\"background:#aaa\">" + verdict_word(Verdict::judge_error) +
+         "</span><span style=\"outline:3px solid #000\">first failing test</span></p>\n<p>";
     for (auto &k : kept) h += "<a href=\"#" + esc(k.problem->name) + "\">" + esc(k.problem->name) + "</a> ";
     h += "</p>\n";
     // The statements: pandoc once per problem, several at once.
@@ -638,7 +637,7 @@ int run_timelimit(const Context &ctx) {
                                  {"slow_submissions", slow}});
     }
     std::printf("proposed: at least %g times the slowest accepted run, rounded up to a whole second (CPU seconds); a slow "
-                "submission's run ends at twice the stated limit\n", ac_to_time_limit);
+                "submission's run ends at twice the stated limit\n", accepted_margin);
     std::fflush(stdout);
     write_json(ctx.opt.json, j);
     return 0;
