@@ -11,6 +11,7 @@
 #include "package/planning.h"
 #include "util/errors.h"
 #include "util/files.h"
+#include "package/layout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ int run_mutants(const Context &ctx) {
     std::vector<const Problem *> all, missing;
     for (auto &p : ctx.problems) {
         all.push_back(&p);
-        if (!fs::is_directory(ctx.package(p) + "/data/secret") || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
+        if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
     }
     if (!missing.empty() && build_packages(ctx, missing, nullptr) != 0)
         throw UsageError("the packages cannot be built; see problemset build --out " + ctx.opt.out);

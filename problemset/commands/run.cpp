@@ -5,6 +5,7 @@
 #include "package/planning.h"
 #include "judging/judging.h"
 #include "run/pool.h"
+#include "package/layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,7 @@ int run_program(const Context &ctx) {
         }
     }
     if (!p) throw UsageError("no solution or submission " + name + " in the problems of " + ctx.source);
-    if (!fs::is_directory(ctx.package(*p) + "/data/secret") && build_packages(ctx, {p}, nullptr) != 0)
+    if (!layout::built(ctx.package(*p)) && build_packages(ctx, {p}, nullptr) != 0)
         throw UsageError("the package of " + p->name + " cannot be built; see problemset build");
     std::vector<PackageCase> cases;
     for (auto &c : package_cases(ctx.package(*p)))

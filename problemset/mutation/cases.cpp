@@ -3,6 +3,7 @@
 #include "package/planning.h"
 #include "util/errors.h"
 #include "util/files.h"
+#include "package/layout.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -51,7 +52,7 @@ std::string ProgramHashes::of(const std::string &path) {
 std::unique_ptr<ProblemData> problem_data(const Context &ctx, const Problem &p, const std::string &scratch,
                                           ProgramHashes &hashes) {
     std::string pkg = ctx.package(p);
-    if (!fs::is_directory(pkg + "/data"))
+    if (!layout::built(pkg))
         throw UsageError("no package of " + p.name + " in " + ctx.opt.out + "; run problemset build --out " + ctx.opt.out);
     auto pd = std::make_unique<ProblemData>();
     pd->p = &p;
