@@ -6,6 +6,7 @@
 #include "util/files.h"
 #include "util/text.h"
 #include "set/plan.h"
+#include "package/package.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -649,6 +650,39 @@ TEST(Reads, ANameOfAnyScript) {
         edit(f.sum() / "problem.yaml", "name: Pair Sums", "name: \"" + name + "\"");
         EXPECT_EQ(f.load().at(0).title, name);
     }
+}
+
+// The headers a validator's source includes by quotes travel with it into the package, found
+// by a scan of each line that no line's length can overflow (a line of 40,000 spaces once did).
+TEST(FolderSources, TheValidatorsHeadersAreTheQuotedIncludesOfItsLines) {
+    Fixture f;
+    const std::string lines[] = {
+        std::string(40000, ' '),
+        std::string(40000, ' ') + "#" + std::string(40000, ' ') + "include" + std::string(40000, '\t') + "\"far.h\"",
+        "#include \"plain.h\"",
+        "  #  include  \"spaced.h\"  // why",
+        "\t#include\"glued-1.h\"",
+        "#include <angled.h>",
+        "#include \"open.h",
+        "#include \"\"",
+        "// #include \"commented.h\"",
+        "#include \"bad name.h\"",
+        "#define X #include \"defined.h\"",
+        "#includes \"word.h\"",
+    };
+    std::string text = read_file((f.sum() / "sum_validate.cpp").string());
+    for (auto &l : lines) text += l + "\n";
+    write_text(f.sum() / "sum_validate.cpp", text);
+    for (const char *h : {"far.h", "plain.h", "spaced.h", "glued-1.h", "angled.h", "open.h", "commented.h", "defined.h",
+                          "word.h"})
+        write_text(f.sum() / h, "#pragma once\n");
+    Context ctx;
+    ctx.source = f.root.string();
+    ctx.headers = SOURCE_DIR "/include";
+    std::vector<std::string> headers;
+    for (auto &[in, from] : package_sources(ctx, f.load().at(0), Format::current))
+        if (in.rfind("input_validators/sum_validate/", 0) == 0) headers.push_back(in.substr(in.rfind('/') + 1));
+    EXPECT_EQ(headers, (std::vector<std::string>{"sum_validate.cpp", "validate.h", "far.h", "plain.h", "spaced.h", "glued-1.h"}));
 }
 
 // The names of a series: {n} the number, {0n} the number with leading zeros to the width of `to`.
