@@ -70,7 +70,7 @@ TEST(New, WritesAProblemThatVerifyPassesAtOnce) {
     EXPECT_TRUE(std::regex_search(read_file(toy / "problem.yaml"),
                                   std::regex("\nuuid: [0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\n")));
     std::string cmake = read_file(toy / "CMakeLists.txt");
-    for (auto line : {"add_tool(toy_solve)\n", "add_program(toy_validate)\n", "add_program(toy_gen)\n", "add_submissions()\n"})
+    for (auto line : {"problem_programs(toy_solve toy_validate toy_gen)\n", "add_submissions()\n"})
         EXPECT_NE(cmake.find(line), std::string::npos) << line;
 
     // The tools folder: links to the real tools, and the new programs built here.

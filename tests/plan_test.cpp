@@ -802,13 +802,20 @@ TEST(RealTree, EveryPlanHoldsTheTestsItsFileStates) {
             read.push_back(s);
         }
         EXPECT_EQ(read, stated_tests(plan)) << p.name;
+        // The set's invalid inputs (none of which a plan of the tree names), then the plan's.
         std::vector<std::string> invalid, stated_invalid;
         for (auto &x : p.invalid) invalid.push_back(x.name);
+        for (auto x : YAML::LoadFile(std::string(SOURCE_DIR) + "/problems.yaml")["invalid"])
+            stated_invalid.push_back(x["name"].Scalar());
         for (auto x : plan["invalid"]) stated_invalid.push_back(x["name"].Scalar());
         EXPECT_EQ(invalid, stated_invalid) << p.name;
         std::vector<std::string> probes, stated_probes;
         for (auto &x : p.probes) probes.push_back(x.tool + "/" + x.name);
-        for (auto x : plan["probes"]) stated_probes.push_back(x["tool"].Scalar() + "/" + x["name"].Scalar());
+        for (auto x : plan["probes"])
+            if (x["probes"])
+                for (auto one : x["probes"]) stated_probes.push_back(x["tool"].Scalar() + "/" + one["name"].Scalar());
+            else
+                stated_probes.push_back(x["tool"].Scalar() + "/" + x["name"].Scalar());
         EXPECT_EQ(probes, stated_probes) << p.name;
     }
 }

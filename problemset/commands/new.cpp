@@ -23,9 +23,7 @@ namespace {
 // The folder's files; @NAME@, @TITLE@ and @UUID@ are filled in.
 const std::vector<std::pair<std::string, std::string>> templates = {
     {"CMakeLists.txt", R"TXT(# @TITLE@: the solution, the validator, the generator and the submissions.
-add_tool(@NAME@_solve)
-add_program(@NAME@_validate)
-add_program(@NAME@_gen)
+problem_programs(@NAME@_solve @NAME@_validate @NAME@_gen)
 add_submissions()
 )TXT"},
     {"problem.yaml", R"TXT(# The problem as the packages state it; build writes it in the format asked for.
