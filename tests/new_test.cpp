@@ -58,13 +58,17 @@ void build(const fs::path &source, const fs::path &tools) {
 
 TEST(New, WritesAProblemThatVerifyPassesAtOnce) {
     Set set;
+    // The invalid inputs this tree's problems.yaml gives every problem: the new one refuses them too.
+    std::string tree_list = read_file((fs::path(INCLUDE_DIR).parent_path() / "problems.yaml").string());
+    ASSERT_NE(tree_list.find("\ninvalid:\n"), std::string::npos);
+    std::string listing = read_file(FIXTURE_DIR "/problems.yaml") + tree_list.substr(tree_list.find("\ninvalid:\n") + 1);
+    write_file(set / "problems.yaml", listing);
     Result r = problemset({"new", "toy", "--source", set.path});
     ASSERT_EQ(r.status, 0) << r;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("add add_subdirectory(toy) to the one that builds the set"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(set / "CMakeLists.txt"));
-    EXPECT_EQ(read_file(set / "problems.yaml"), std::regex_replace(read_file(FIXTURE_DIR "/problems.yaml"),
-                                                                 std::regex("\\[sum\\]"), "[sum, toy]"));
+    EXPECT_EQ(read_file(set / "problems.yaml"), std::regex_replace(listing, std::regex("\\[sum\\]"), "[sum, toy]"));
     fs::path toy = set / "toy";
     for (auto f : {"problem.yaml", "statement/problem.en.tex", "plan.yaml", "CMakeLists.txt", "toy_solve.cpp",
                    "toy_validate.cpp", "toy_gen.cpp"})
