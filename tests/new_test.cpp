@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
@@ -56,13 +58,17 @@ void build(const fs::path &source, const fs::path &tools) {
 
 TEST(New, WritesAProblemThatVerifyPassesAtOnce) {
     Set set;
+    // The invalid inputs this tree's problems.yaml gives every problem: the new one refuses them too.
+    std::string tree_list = read_file((fs::path(INCLUDE_DIR).parent_path() / "problems.yaml").string());
+    ASSERT_NE(tree_list.find("\ninvalid:\n"), std::string::npos);
+    std::string listing = read_file(FIXTURE_DIR "/problems.yaml") + tree_list.substr(tree_list.find("\ninvalid:\n") + 1);
+    write_file(set / "problems.yaml", listing);
     Result r = problemset({"new", "toy", "--source", set.path});
     ASSERT_EQ(r.status, 0) << r;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("add add_subdirectory(toy) to the one that builds the set"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(set / "CMakeLists.txt"));
-    EXPECT_EQ(read_file(set / "problems.yaml"), std::regex_replace(read_file(FIXTURE_DIR "/problems.yaml"),
-                                                                 std::regex("\\[sum\\]"), "[sum, toy]"));
+    EXPECT_EQ(read_file(set / "problems.yaml"), std::regex_replace(listing, std::regex("\\[sum\\]"), "[sum, toy]"));
     fs::path toy = set / "toy";
     for (auto f : {"problem.yaml", "statement/problem.en.tex", "plan.yaml", "CMakeLists.txt", "toy_solve.cpp",
                    "toy_validate.cpp", "toy_gen.cpp"})
@@ -70,7 +76,7 @@ TEST(New, WritesAProblemThatVerifyPassesAtOnce) {
     EXPECT_TRUE(std::regex_search(read_file(toy / "problem.yaml"),
                                   std::regex("\nuuid: [0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\n")));
     std::string cmake = read_file(toy / "CMakeLists.txt");
-    for (auto line : {"add_tool(toy_solve)\n", "add_program(toy_validate)\n", "add_program(toy_gen)\n", "add_submissions()\n"})
+    for (auto line : {"problem_programs(toy_solve toy_validate toy_gen)\n", "add_submissions()\n"})
         EXPECT_NE(cmake.find(line), std::string::npos) << line;
 
     // The tools folder: links to the real tools, and the new programs built here.
@@ -99,7 +105,9 @@ TEST(New, WritesAProblemThatVerifyPassesAtOnce) {
 // The tree's own files, before and after: problems.yaml (its list in brackets or as lines) and
 // the top CMakeLists.txt where there is one (empty: none).
 struct Listing {
-    const char *name, *yaml, *cmake, *yaml_after, *cmake_after;
+    const char *name;
+    std::string yaml, cmake, yaml_after, cmake_after;
+    const char *says = "added add_subdirectory(toy) to ";  // with a CMakeLists.txt
 };
 const Listing listings[] = {
     {"list_in_brackets_without_cmake", "problems: [sum]\n", "", "problems: [sum, toy]\n", ""},
@@ -111,6 +119,13 @@ const Listing listings[] = {
      "project(set)\nadd_subdirectory(sum)\nadd_subdirectory(toy)\nadd_subdirectory(problemset)\n"},
     {"cmake_without_a_problem_line", "problems: [sum]\n", "project(set)", "problems: [sum, toy]\n",
      "project(set)\nadd_subdirectory(toy)\n"},
+    {"cmake_with_spaces_and_a_comment", "problems: [sum]\n", "  add_subdirectory ( sum )  # the first\nx()\n",
+     "problems: [sum, toy]\n", "  add_subdirectory ( sum )  # the first\nadd_subdirectory(toy)\nx()\n"},
+    // A line of 60,000 characters once ran a regex out of stack.
+    {"cmake_with_a_long_line", "problems: [sum]\n", "add_subdirectory(sum) # " + std::string(60000, 'x') + "\nend()",
+     "problems: [sum, toy]\n", "add_subdirectory(sum) # " + std::string(60000, 'x') + "\nadd_subdirectory(toy)\nend()"},
+    {"cmake_that_reads_the_list", "problems: [sum]\n", "file(STRINGS problems.yaml lines)\n", "problems: [sum, toy]\n",
+     "file(STRINGS problems.yaml lines)\n", "CMakeLists.txt builds the folders that problems.yaml lists"},
 };
 
 void PrintTo(const Listing &l, std::ostream *os) { *os << l.name; }
@@ -121,14 +136,13 @@ TEST_P(Lists, TheNewProblemInTheTreesOwnStyle) {
     const Listing &l = GetParam();
     Set set;
     write_file(set / "problems.yaml", l.yaml);
-    if (*l.cmake) write_file(set / "CMakeLists.txt", l.cmake);
+    if (!l.cmake.empty()) write_file(set / "CMakeLists.txt", l.cmake);
     Result r = problemset({"new", "toy", "--source", set.path});
     ASSERT_EQ(r.status, 0) << r;
     EXPECT_EQ(read_file(set / "problems.yaml"), l.yaml_after);
-    if (*l.cmake) EXPECT_EQ(read_file(set / "CMakeLists.txt"), l.cmake_after);
+    if (!l.cmake.empty()) EXPECT_EQ(read_file(set / "CMakeLists.txt"), l.cmake_after);
     else EXPECT_FALSE(fs::exists(set / "CMakeLists.txt"));
-    EXPECT_NE(r.out.find(*l.cmake ? "added add_subdirectory(toy) to " : "add add_subdirectory(toy) to the one"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(!l.cmake.empty() ? l.says : "add add_subdirectory(toy) to the one"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(New, Lists, testing::ValuesIn(listings),
@@ -176,7 +190,7 @@ const Refusal refusals[] = {
          fs::remove_all(set + "/sum");
          write_file(set + "/problems.yaml", "problems: []\n");
      },
-     "already holds a program sum_solve; choose another name"},
+     "already holds a program of the new problem (sum_"},
     {"no_problems_yaml", {"toy"}, [](const std::string &set) { fs::remove(set + "/problems.yaml"); },
      "/problems.yaml cannot be read"},
     {"a_broken_problems_yaml", {"toy"}, [](const std::string &set) { write_file(set + "/problems.yaml", "problems: [sum\n"); },
@@ -224,5 +238,61 @@ TEST(New, UndoesWhatItWroteWhenALaterWriteFails) {
     EXPECT_EQ(fs::status(set / "problems.yaml").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+
+// A run killed after each of its steps (by a hook of the command, as kill -9 would end it): the
+// lists either untouched or holding the name, and the next run finishes the same folder, the
+// lists and the folder byte for byte what one whole run writes; a run after that refuses.
+struct Cut {
+    const char *step;
+    bool with_cmake;
+};
+void PrintTo(const Cut &c, std::ostream *os) { *os << c.step << (c.with_cmake ? "_with_cmake" : ""); }
+
+// A tree's files with the uuid of the new problem set aside, which each whole run draws anew.
+std::map<std::string, std::string> written(const fs::path &root) {
+    auto files = snapshot(root);
+    std::string &yaml = files["toy/problem.yaml"];
+    size_t at = yaml.find("\nuuid: ");
+    if (at != std::string::npos) yaml.replace(at + 7, 36, "UUID");
+    return files;
+}
+
+class Interrupted : public testing::TestWithParam<Cut> {};
+
+TEST_P(Interrupted, RunAgainFinishesTheFolder) {
+    const Cut &c = GetParam();
+    const std::string cmake = "project(set)\nadd_subdirectory(sum)\n";
+    Set whole, cut;
+    for (Set *s : {&whole, &cut})
+        if (c.with_cmake) write_file(*s / "CMakeLists.txt", cmake);
+    ASSERT_EQ(problemset({"new", "toy", "--source", whole.path}).status, 0);
+
+    auto before = snapshot(cut.path);
+    setenv("PROBLEMSET_NEW_HALT", c.step, 1);
+    Result killed = problemset({"new", "toy", "--source", cut.path});
+    unsetenv("PROBLEMSET_NEW_HALT");
+    ASSERT_EQ(killed.signal, SIGKILL) << killed;
+    EXPECT_FALSE(fs::exists(cut / "toy"));
+    auto after_cut = snapshot(cut.path);
+    for (const char *list : {"problems.yaml", "CMakeLists.txt"})
+        if (after_cut.count(list)) {
+            EXPECT_TRUE(after_cut[list] == before[list] || after_cut[list] == snapshot(whole.path)[list]) << list;
+        }
+
+    Result again = problemset({"new", "toy", "--source", cut.path});
+    ASSERT_EQ(again.status, 0) << again;
+    EXPECT_EQ(again.err, "");
+    EXPECT_TRUE(written(cut.path) == written(whole.path));
+    Result third = problemset({"new", "toy", "--source", cut.path});
+    EXPECT_EQ(third.status, 2) << third;
+    EXPECT_NE(third.err.find("problems.yaml already lists toy"), std::string::npos) << third.err;
+}
+
+const Cut cuts[] = {{"file", false}, {"folder", false}, {"cmake", false}, {"listing", false},
+                    {"file", true},  {"folder", true},  {"cmake", true},  {"listing", true}};
+
+INSTANTIATE_TEST_SUITE_P(New, Interrupted, testing::ValuesIn(cuts), [](const testing::TestParamInfo<Cut> &i) {
+    return std::string(i.param.step) + (i.param.with_cmake ? "_with_cmake" : "");
+});
 
 }  // namespace

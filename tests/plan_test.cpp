@@ -6,12 +6,14 @@
 #include "util/files.h"
 #include "util/text.h"
 #include "set/plan.h"
+#include "package/package.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +232,62 @@ const Hostile hostile[] = {
      "leaves must be a list"},
     {"number_past_long", "sum/plan.yaml", "count: 20", "count: 99999999999999999999", "sum/plan.yaml", 18,
      "count must be a whole number from 1 to 1000000"},
+    // One document a file: a second one would be dropped unread.
+    {"second_document_in_the_plan", "sum/plan.yaml", "domain: [every-pair]", "domain: [every-pair]\n---\nsolutions: [x]",
+     "sum/plan.yaml", 20, "a second document starts here; the file holds one"},
+    {"second_document_in_problem_yaml", "sum/problem.yaml", "  time_limit: 1", "  time_limit: 1\n--- \nname: Other",
+     "sum/problem.yaml", 10, "a second document starts here"},
+    {"second_document_in_problems_yaml", "problems.yaml", "", "problems: [sum]\n---\nproblems: [other]\n", "problems.yaml", 2,
+     "a second document starts here"},
+    {"second_document_empty", "problems.yaml", "", "problems: [sum]\n...\n---\n", "problems.yaml", 3,
+     "a second document starts here"},
+    // A problem's name is what a judge shows: one line of UTF-8 text, not empty.
+    {"name_empty", "sum/problem.yaml", "name: Pair Sums", "name: \"\"", "sum/problem.yaml", 2,
+     "name '' is empty; a problem needs a name"},
+    {"name_of_spaces", "sum/problem.yaml", "name: Pair Sums", "name: \"   \"", "sum/problem.yaml", 2, "is empty"},
+    {"name_null", "sum/problem.yaml", "name: Pair Sums", "name: ~", "sum/problem.yaml", 2, "name must be a text"},
+    {"name_two_lines", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair\\nSums\"", "sum/problem.yaml", 2,
+     "name 'Pair\\nSums' holds a control character"},
+    {"name_tab", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair\\tSums\"", "sum/problem.yaml", 2, "holds a control character"},
+    {"name_delete", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair\\x7f\"", "sum/problem.yaml", 2, "holds a control character"},
+    {"name_not_utf8", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair \xff\"", "sum/problem.yaml", 2, "is not UTF-8 text"},
+    {"name_cut_utf8", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair \xc3\"", "sum/problem.yaml", 2, "is not UTF-8 text"},
+    {"name_overlong_utf8", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair \xc0\xaf\"", "sum/problem.yaml", 2, "is not UTF-8 text"},
+    {"name_surrogate", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair \xed\xa0\x80\"", "sum/problem.yaml", 2, "is not UTF-8 text"},
+    {"name_past_unicode", "sum/problem.yaml", "name: Pair Sums", "name: \"Pair \xf4\x90\x80\x80\"", "sum/problem.yaml", 2, "is not UTF-8 text"},
+    // Invalid inputs that problems.yaml gives every problem, and a plan's word on them.
+    {"set_invalid_from", "problems.yaml", "", "problems: [sum]\ninvalid:\n  - {name: x, from: one-line, edit: [{append: x}]}\n",
+     "problems.yaml", 3, "unknown key 'from' in an invalid input of the set"},
+    {"set_invalid_file", "problems.yaml", "", "problems: [sum]\ninvalid:\n  - {name: x, file: tests/one-line.in}\n",
+     "problems.yaml", 3, "unknown key 'file' in an invalid input of the set"},
+    {"set_invalid_twice", "problems.yaml", "", "problems: [sum]\ninvalid:\n  - {name: x, input: a}\n  - {name: x, input: b}\n",
+     "problems.yaml", 4, "two invalid inputs are named 'x'"},
+    {"set_invalid_a_map", "problems.yaml", "", "problems: [sum]\ninvalid: {name: x}\n", "problems.yaml", 2,
+     "invalid must be a list"},
+    {"set_invalid_unknown_edit", "problems.yaml", "", "problems: [sum]\ninvalid:\n  - {name: x, edit: [{swap: true}]}\n",
+     "problems.yaml", 3, "unknown edit 'swap'"},
+    {"omit_what_the_set_lacks", "sum/plan.yaml", "{name: count-zero, input: \"0\\n\"}", "{name: count-zero, omit: true}",
+     "sum/plan.yaml", 13, "problems.yaml has no invalid input named 'count-zero' to omit"},
+    {"omit_with_an_input", "sum/plan.yaml", "{name: count-zero, input: \"0\\n\"}", "{name: count-zero, omit: true, input: x}",
+     "sum/plan.yaml", 13, "an omitted invalid input holds its name only"},
+    {"omit_false", "sum/plan.yaml", "{name: count-zero, input: \"0\\n\"}", "{name: count-zero, omit: false}",
+     "sum/plan.yaml", 13, "omit takes true"},
+    // A group of probes names its tool once.
+    {"group_without_tool", "sum/plan.yaml", "  - {name: empty, tool: sum_solve,", "  - probes:\n      - {name: empty,", "sum/plan.yaml", 15,
+     "a group of probes needs its tool"},
+    {"group_probe_names_a_tool", "sum/plan.yaml", "  - {name: empty, tool: sum_solve,",
+     "  - tool: sum_solve\n    probes:\n      - {name: empty, tool: sum_solve,", "sum/plan.yaml", 17,
+     "a probe of a group runs the group's tool"},
+    {"group_tool_not_a_program", "sum/plan.yaml", "  - {name: empty, tool: sum_solve,",
+     "  - tool: sum_none\n    probes:\n      - {name: empty,", "sum/plan.yaml", 15, "tool 'sum_none' is not a program of the folder"},
+    {"group_unknown_key", "sum/plan.yaml", "  - {name: empty, tool: sum_solve,",
+     "  - tool: sum_solve\n    status: 0\n    probes:\n      - {name: empty,", "sum/plan.yaml", 16,
+     "unknown key 'status' in a group of probes"},
+    {"group_probes_a_map", "sum/plan.yaml", "  - {name: empty, tool: sum_solve,",
+     "  - tool: sum_solve\n    probes: {name: x}\n  - {name: empty, tool: sum_solve,", "sum/plan.yaml", 16, "probes must be a list"},
+    {"group_probe_twice", "sum/plan.yaml", "  - {name: empty, tool: sum_solve,",
+     "  - tool: sum_solve\n    probes: [{name: empty, input: \"\", status: 0}]\n  - {name: empty, tool: sum_solve,",
+     "sum/plan.yaml", 17, "two probes of sum_solve are named 'empty'"},
 };
 
 class RefusesHostileFile : public testing::TestWithParam<Hostile> {};
@@ -327,37 +385,72 @@ INSTANTIATE_TEST_SUITE_P(Plan, RefusesFolderEntry, testing::ValuesIn(entries),
 // positions from the top) replaced by a text, a list, a map or null, the file written again in
 // block style. A shape other than the one the file holds is refused at the line of the value; the
 // same shape may load (a test named x) or be refused, with one clean line either way.
+// The fixture as it stands, and with the keys it leaves out: invalid inputs of the set, one of
+// them omitted by the plan, and a group of probes.
+struct Variant {
+    const char *name;
+    std::vector<std::array<std::string, 3>> edits;  // file, text, the text in its place ("" text: the whole file)
+};
+const Variant variants[] = {
+    {"", {}},
+    {"set_keys",
+     {{"problems.yaml", "",
+       "problems: [sum]\ninvalid:\n  - {name: crlf, edit: [{replace: [\"\\n\", \"\\r\\n\"]}], stderr_has: line}\n"
+       "  - {name: junk, input: \"x\\n\"}\n"},
+      {"sum/plan.yaml", "  - {name: count-zero,", "  - {name: junk, omit: true}\n  - {name: count-zero,"},
+      {"sum/plan.yaml", "  - {name: empty, tool: sum_solve, input: \"\", status: 0, stdout: \"\"}\n",
+       "  - tool: sum_solve\n    probes:\n      - {name: empty, input: \"\", status: 0, stdout: \"\"}\n"}}},
+};
+
+// A file of the fixture as a variant holds it.
+std::string variant_text(const Variant &v, const std::string &file) {
+    std::string text = read_file(std::string(FIXTURE_DIR) + "/" + file);
+    for (auto &[f, from, to] : v.edits)
+        if (f == file) {
+            size_t at = text.find(from);
+            if (from.empty()) text = to;
+            else if (at != std::string::npos) text.replace(at, from.size(), to);
+            else throw std::logic_error(from + " is not in " + file);
+        }
+    return text;
+}
+
+const char *const set_files[] = {"sum/plan.yaml", "sum/problem.yaml", "problems.yaml"};
+
 struct Shape {
+    const Variant *variant;
     std::string file;               // of the set
     std::vector<std::string> path;  // keys, or positions in lists
     std::string shape;              // text, list, map or null
     std::string held;               // the shape the file holds there
 };
 void PrintTo(const Shape &s, std::ostream *os) {
-    *os << s.file;
+    *os << s.variant->name << ":" << s.file;
     for (auto &p : s.path) *os << "/" << p;
     *os << " as " << s.shape;
 }
 
 std::string shape_of(const YAML::Node &n) { return n.IsMap() ? "map" : n.IsSequence() ? "list" : n.IsNull() ? "null" : "text"; }
 
-void every_path(const std::string &file, const YAML::Node &n, std::vector<std::string> &path, std::vector<Shape> &out) {
+void every_path(const Variant &v, const std::string &file, const YAML::Node &n, std::vector<std::string> &path,
+                std::vector<Shape> &out) {
     if (!path.empty())
-        for (const char *shape : {"text", "list", "map", "null"}) out.push_back({file, path, shape, shape_of(n)});
+        for (const char *shape : {"text", "list", "map", "null"}) out.push_back({&v, file, path, shape, shape_of(n)});
     size_t i = 0;
     for (auto it = n.begin(); it != n.end(); ++it, ++i) {
         path.push_back(n.IsMap() ? it->first.Scalar() : std::to_string(i));
-        every_path(file, n.IsMap() ? it->second : *it, path, out);
+        every_path(v, file, n.IsMap() ? it->second : *it, path, out);
         path.pop_back();
     }
 }
 
 std::vector<Shape> shapes() {
     std::vector<Shape> all;
-    for (const char *file : {"sum/plan.yaml", "sum/problem.yaml", "problems.yaml"}) {
-        std::vector<std::string> path;
-        every_path(file, YAML::LoadFile(std::string(FIXTURE_DIR) + "/" + file), path, all);
-    }
+    for (auto &v : variants)
+        for (const char *file : set_files) {
+            std::vector<std::string> path;
+            every_path(v, file, YAML::Load(variant_text(v, file)), path, all);
+        }
     return all;
 }
 
@@ -372,6 +465,7 @@ class EveryShape : public testing::TestWithParam<Shape> {};
 TEST_P(EveryShape, IsReadOrRefusedAtItsLine) {
     const Shape &s = GetParam();
     Fixture f;
+    for (const char *file : set_files) write_text(f.root / file, variant_text(*s.variant, file));
     YAML::Node root = YAML::LoadFile((f.root / s.file).string());
     YAML::Node parent = at(root, {s.path.begin(), s.path.end() - 1});
     YAML::Node value = s.shape == "text" ? YAML::Node("x") : YAML::Load(s.shape == "list" ? "[x]" : s.shape == "map" ? "{x: x}" : "~");
@@ -391,7 +485,7 @@ TEST_P(EveryShape, IsReadOrRefusedAtItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, EveryShape, testing::ValuesIn(shapes()), [](const testing::TestParamInfo<Shape> &i) {
-    std::string name = i.param.file;
+    std::string name = std::string(i.param.variant->name) + (*i.param.variant->name ? "_" : "") + i.param.file;
     for (auto &p : i.param.path) name += "_" + p;
     name += "_as_" + i.param.shape;
     for (char &c : name)
@@ -481,6 +575,114 @@ TEST(Reads, TheKeysOfSeriesRefusalsExtremesAndUuids) {
     EXPECT_EQ(p.stress.extreme, (std::vector<std::string>{"sum_gen", "--extreme", "--seed", "{seed}"}));
     EXPECT_EQ(p.stress.command, (std::vector<std::string>{"sum_gen", "--seed", "{seed}", "--count", "{count}"}));
     EXPECT_EQ(p.uuid, "6C0B1F3E-2A57-4C1E-9A43-0d8e5f7b2c19");
+}
+
+// The invalid inputs a problem gets: problems.yaml's first, each in its place unless the plan
+// gives one of its name (its own then stands there) or omits it, then the plan's own.
+struct Merge {
+    const char *name;
+    std::string set;                                 // problems.yaml's invalid list; empty: none
+    std::vector<std::pair<std::string, std::string>> plan_edits;  // of the fixture's plan
+    std::vector<std::string> names;                  // what the problem gets, in order
+    int replaced_line;                               // the line of names[0] (0: unchecked)
+};
+void PrintTo(const Merge &m, std::ostream *os) { *os << m.name; }
+
+const Merge merges[] = {
+    {"none_from_the_set", "", {}, {"no-final-newline", "letter", "count-too-large", "count-zero"}, 10},
+    {"the_set_first", "  - {name: crlf, edit: [{replace: [\"\\n\", \"\\r\\n\"]}]}\n  - {name: junk, input: \"x\"}\n", {},
+     {"crlf", "junk", "no-final-newline", "letter", "count-too-large", "count-zero"}, 3},
+    {"a_plan_entry_of_the_same_name_in_the_sets_place", "  - {name: x, input: a}\n  - {name: letter, input: b}\n", {},
+     {"x", "letter", "no-final-newline", "count-too-large", "count-zero"}, 3},
+    {"the_plans_own_omitted", "  - {name: x, input: a}\n  - {name: y, input: b}\n",
+     {{"{name: letter, edit: [{replace: [\"1 2\", \"x 2\"]}]}", "{name: y, omit: true}"}},
+     {"x", "no-final-newline", "count-too-large", "count-zero"}, 3},
+    {"moved_from_the_plan_to_the_set", "  - {name: no-final-newline, edit: [{drop_last_byte: true}]}\n",
+     {{"  - {name: no-final-newline, edit: [{drop_last_byte: true}]}\n", ""}},
+     {"no-final-newline", "letter", "count-too-large", "count-zero"}, 3},
+};
+
+class InvalidOfTheSet : public testing::TestWithParam<Merge> {};
+
+TEST_P(InvalidOfTheSet, ComeFirstUnlessThePlanSaysOtherwise) {
+    const Merge &m = GetParam();
+    Fixture f, plain;
+    if (!m.set.empty()) write_text(f.root / "problems.yaml", "problems: [sum]\ninvalid:\n" + m.set);
+    for (auto &[from, to] : m.plan_edits) edit(f.sum() / "plan.yaml", from, to);
+    Problem p = f.load().at(0);
+    std::vector<std::string> names;
+    for (auto &i : p.invalid) names.push_back(i.name);
+    EXPECT_EQ(names, m.names);
+    EXPECT_EQ(p.invalid.at(0).line, m.replaced_line);
+    // Each one is the entry of its name as its file states it: the same edits as the fixture's.
+    Problem before = plain.load().at(0);
+    for (auto &i : p.invalid)
+        for (auto &b : before.invalid)
+            if (b.name == i.name && m.set.find("name: " + i.name + ",") == std::string::npos) {
+                EXPECT_EQ(i.base, b.base) << i.name;
+                EXPECT_EQ(i.edits.size(), b.edits.size()) << i.name;
+                EXPECT_EQ(i.source.text, b.source.text) << i.name;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plan, InvalidOfTheSet, testing::ValuesIn(merges),
+                         [](const testing::TestParamInfo<Merge> &i) { return std::string(i.param.name); });
+
+// A group of probes reads as the same probes, each naming the group's tool, in the list's order.
+TEST(Reads, AGroupOfProbesAsProbesOfItsTool) {
+    Fixture f;
+    edit(f.sum() / "plan.yaml", "  - {name: empty, tool: sum_solve, input: \"\", status: 0, stdout: \"\"}\n",
+         "  - {name: first, tool: sum_other, input: \"\", status: 0}\n"
+         "  - tool: sum_solve\n    probes:\n      - {name: empty, input: \"\", status: 0, stdout: \"\"}\n"
+         "      - {name: cut, input: \"2\\n\", signal: 6}\n  - {name: last, tool: sum_solve, input: \"\", status: 0}\n");
+    Problem p = f.load().at(0);
+    std::vector<std::string> read;
+    for (auto &pr : p.probes) read.push_back(pr.tool + "/" + pr.name + " " + std::to_string(pr.line));
+    EXPECT_EQ(read, (std::vector<std::string>{"sum_other/first 15", "sum_solve/empty 18", "sum_solve/cut 19", "sum_solve/last 20"}));
+    EXPECT_TRUE(p.probes[1].has_stdout);
+    EXPECT_EQ(p.probes[2].signal, 6);
+}
+
+// Names of any script load as they are written.
+TEST(Reads, ANameOfAnyScript) {
+    for (std::string name : {"Pair Sums", "Paarsummen für Zwölf", "和", "\xf0\x9f\x8e\xb2 Dice", "a"}) {
+        Fixture f;
+        edit(f.sum() / "problem.yaml", "name: Pair Sums", "name: \"" + name + "\"");
+        EXPECT_EQ(f.load().at(0).title, name);
+    }
+}
+
+// The headers a validator's source includes by quotes travel with it into the package, found
+// by a scan of each line that no line's length can overflow (a line of 40,000 spaces once did).
+TEST(FolderSources, TheValidatorsHeadersAreTheQuotedIncludesOfItsLines) {
+    Fixture f;
+    const std::string lines[] = {
+        std::string(40000, ' '),
+        std::string(40000, ' ') + "#" + std::string(40000, ' ') + "include" + std::string(40000, '\t') + "\"far.h\"",
+        "#include \"plain.h\"",
+        "  #  include  \"spaced.h\"  // why",
+        "\t#include\"glued-1.h\"",
+        "#include <angled.h>",
+        "#include \"open.h",
+        "#include \"\"",
+        "// #include \"commented.h\"",
+        "#include \"bad name.h\"",
+        "#define X #include \"defined.h\"",
+        "#includes \"word.h\"",
+    };
+    std::string text = read_file((f.sum() / "sum_validate.cpp").string());
+    for (auto &l : lines) text += l + "\n";
+    write_text(f.sum() / "sum_validate.cpp", text);
+    for (const char *h : {"far.h", "plain.h", "spaced.h", "glued-1.h", "angled.h", "open.h", "commented.h", "defined.h",
+                          "word.h"})
+        write_text(f.sum() / h, "#pragma once\n");
+    Context ctx;
+    ctx.source = f.root.string();
+    ctx.headers = SOURCE_DIR "/include";
+    std::vector<std::string> headers;
+    for (auto &[in, from] : package_sources(ctx, f.load().at(0), Format::current))
+        if (in.rfind("input_validators/sum_validate/", 0) == 0) headers.push_back(in.substr(in.rfind('/') + 1));
+    EXPECT_EQ(headers, (std::vector<std::string>{"sum_validate.cpp", "validate.h", "far.h", "plain.h", "spaced.h", "glued-1.h"}));
 }
 
 // The names of a series: {n} the number, {0n} the number with leading zeros to the width of `to`.
@@ -600,13 +802,20 @@ TEST(RealTree, EveryPlanHoldsTheTestsItsFileStates) {
             read.push_back(s);
         }
         EXPECT_EQ(read, stated_tests(plan)) << p.name;
+        // The set's invalid inputs (none of which a plan of the tree names), then the plan's.
         std::vector<std::string> invalid, stated_invalid;
         for (auto &x : p.invalid) invalid.push_back(x.name);
+        for (auto x : YAML::LoadFile(std::string(SOURCE_DIR) + "/problems.yaml")["invalid"])
+            stated_invalid.push_back(x["name"].Scalar());
         for (auto x : plan["invalid"]) stated_invalid.push_back(x["name"].Scalar());
         EXPECT_EQ(invalid, stated_invalid) << p.name;
         std::vector<std::string> probes, stated_probes;
         for (auto &x : p.probes) probes.push_back(x.tool + "/" + x.name);
-        for (auto x : plan["probes"]) stated_probes.push_back(x["tool"].Scalar() + "/" + x["name"].Scalar());
+        for (auto x : plan["probes"])
+            if (x["probes"])
+                for (auto one : x["probes"]) stated_probes.push_back(x["tool"].Scalar() + "/" + one["name"].Scalar());
+            else
+                stated_probes.push_back(x["tool"].Scalar() + "/" + x["name"].Scalar());
         EXPECT_EQ(probes, stated_probes) << p.name;
     }
 }

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Statement, Render, testing::ValuesIn(latex_cases), [](c
 });
 
 struct StatedCase {
-    const char *latex;
+    std::string latex;
     std::vector<StatedLimit> limits;  // text, names, ends
 };
 
@@ -110,6 +110,13 @@ TEST(Statement, StatedLimits) {
         // Only the input section, when there is one.
         {"$1 \\le p \\le 9$\n\\section*{Input}\n$1 \\le n \\le 5$\n\\section*{Output}\n$0 \\le k \\le 3$",
          {{"1 \\le n \\le 5", {"n"}, 1, 5}}},
+        // The heading with any white space inside, and a long run of it that is no heading.
+        {"$1 \\le p \\le 9$\n\\section" + std::string(30000, ' ') + "\n\\section*\t{ input\n}$1 \\le n \\le 5$",
+         {{"1 \\le n \\le 5", {"n"}, 1, 5}}},
+        {"\\section" + std::string(30000, ' ') + "{Input}$1 \\le n \\le 5$\\section{Output}$1 \\le p \\le 9$",
+         {{"1 \\le n \\le 5", {"n"}, 1, 5}}},
+        {"\\section{Inputs}$1 \\le p \\le 9$\\section*{INPUT}$1 \\le n \\le 5$",
+         {{"1 \\le p \\le 9", {"p"}, 1, 9}, {"1 \\le n \\le 5", {"n"}, 1, 5}}},
     };
     for (auto &c : cases) {
         std::vector<StatedLimit> got = stated_limits(c.latex);

@@ -486,4 +486,34 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WalkGenRefuses,
                                          Refusal{"nodes_1002", {"1002", "0"}}, Refusal{"nodes_far_too_many", {"2000000000", "1"}}),
                          [](const testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
+// The hand-written tests stand in walk_cases alone: each by its name, a valid input of its own,
+// and together, in order, the start of many-cases.
+TEST(WalkCases, HandWrittenTestsByNameOpenManyCases) {
+    std::string all;
+    std::vector<std::string> seen;
+    for (const char *name : {"square", "level-edge", "direct-and-around", "unreachable", "farther-node", "distance-improves",
+                             "no-edges", "one-edge"}) {
+        RunOptions o;
+        o.args = {"hand", "--name", name};
+        Result r = run(tool("walk_cases"), "", o);
+        ASSERT_EQ(r.status, 0) << name << r;
+        ASSERT_GE(r.out.size(), 2u);
+        EXPECT_EQ(r.out.substr(r.out.size() - 2), "0\n") << name;
+        EXPECT_EQ(run_tool("walk_validate", r.out).status, 42) << name;
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), r.out), seen.end()) << name;
+        seen.push_back(r.out);
+        all += r.out.substr(0, r.out.size() - 2);
+    }
+    RunOptions o;
+    o.args = {"many-cases"};
+    EXPECT_EQ(run(tool("walk_cases"), "", o).out.substr(0, all.size()), all);
+    for (std::vector<std::string> args : {std::vector<std::string>{"hand", "--name", "squares"}, {"hand"},
+                                          {"hand", "--name", "square", "--count", "1"}}) {
+        o.args = args;
+        Result r = run(tool("walk_cases"), "", o);
+        EXPECT_EQ(r.out, "") << r;
+        expect_refusal(r, "walk_cases", "");
+    }
+}
+
 }  // namespace

@@ -3,8 +3,11 @@
 //   walk_cases diamonds --count K   K diamonds in a row (1..333): hubs 1, 3, 6, .., 2, two paths of
 //                                   length 2 between neighbouring hubs, so 2^K walks from 1 to 2
 //   walk_cases chain --nodes N      one path 1 - 3 - 4 - .. - N - 2 (2..1000) of edges 10000 long
-//   walk_cases many-cases           every graph of the hand-written tests (tests/*.in), diamonds 3,
-//                                   diamonds 30 and the 1000-node chain, in the order of the plan
+//   walk_cases hand --name NAME     the hand-written test of that name (square, level-edge,
+//                                   direct-and-around, unreachable, farther-node,
+//                                   distance-improves, no-edges, one-edge)
+//   walk_cases many-cases           every graph of the hand-written tests, diamonds 3, diamonds 30
+//                                   and the 1000-node chain, in the order of the plan
 //   walk_cases random --seed TEXT --count C
 //                                   C random graphs of 2 to 7 nodes, each pair an edge by half, of
 //                                   lengths 1 to 3 (ties between routes are common), from
@@ -41,16 +44,16 @@ struct Graph {
     std::vector<std::array<int, 3>> edges;  // a, b, length
 };
 
-// The graphs of the hand-written tests, as their files hold them: many-cases repeats them.
-static const Graph square = {4, {{1, 3, 1}, {3, 2, 1}, {1, 4, 1}, {4, 2, 1}}};
-static const std::vector<Graph> hand = {
-    {4, {{1, 3, 1}, {3, 2, 1}, {1, 4, 1}, {4, 2, 1}, {3, 4, 5}}},  // level-edge
-    {3, {{1, 2, 2}, {1, 3, 1}, {3, 2, 1}}},                        // direct-and-around
-    {3, {{2, 3, 1}}},                                              // unreachable
-    {5, {{1, 3, 1}, {3, 2, 1}, {1, 4, 1}, {4, 2, 1}, {1, 5, 1}}},  // farther-node
-    {3, {{2, 1, 10}, {2, 3, 1}, {3, 1, 1}}},                       // distance-improves
-    {2, {}},                                                       // no-edges
-    {2, {{2, 1, 10000}}},                                          // one-edge
+// The hand-written tests, by name: the plan makes each with `hand`, and many-cases repeats them.
+static const std::vector<std::pair<std::string, Graph>> hand = {
+    {"square", {4, {{1, 3, 1}, {3, 2, 1}, {1, 4, 1}, {4, 2, 1}}}},
+    {"level-edge", {4, {{1, 3, 1}, {3, 2, 1}, {1, 4, 1}, {4, 2, 1}, {3, 4, 5}}}},
+    {"direct-and-around", {3, {{1, 2, 2}, {1, 3, 1}, {3, 2, 1}}}},
+    {"unreachable", {3, {{2, 3, 1}}}},
+    {"farther-node", {5, {{1, 3, 1}, {3, 2, 1}, {1, 4, 1}, {4, 2, 1}, {1, 5, 1}}}},
+    {"distance-improves", {3, {{2, 1, 10}, {2, 3, 1}, {3, 1, 1}}}},
+    {"no-edges", {2, {}}},
+    {"one-edge", {2, {{2, 1, 10000}}}},
 };
 
 static Graph diamonds(int k) {
@@ -178,10 +181,18 @@ int main(int argc, char **argv) {
         int nodes = static_cast<int>(o.number("nodes", 2, 1000));
         o.end();
         print(chain(nodes));
+    } else if (what == "hand") {
+        Options o(TOOL, argc, argv, 2);
+        std::string name = o.text("name");
+        o.end();
+        const Graph *g = nullptr;
+        for (auto &h : hand)
+            if (h.first == name) g = &h.second;
+        if (!g) generator_refuse(TOOL, "--name is none of the hand-written tests (see the usage at the top of walk_cases.cpp)");
+        print(*g);
     } else if (what == "many-cases") {
         Options(TOOL, argc, argv, 2).end();
-        print(square);
-        for (auto &g : hand) print(g);
+        for (auto &h : hand) print(h.second);
         print(diamonds(3));
         print(diamonds(30));
         print(chain(1000));
@@ -210,7 +221,7 @@ int main(int argc, char **argv) {
         print(Graph{2, {{1, 2, 1}}});
         print(Graph{1000, {}});
     } else {
-        generator_refuse(TOOL, "usage: walk_cases diamonds --count K | chain --nodes N | many-cases | "
+        generator_refuse(TOOL, "usage: walk_cases hand --name NAME | diamonds --count K | chain --nodes N | many-cases | "
                                "long-searches | squares | random --seed TEXT --count C | extreme --seed TEXT");
     }
     std::printf("0\n");

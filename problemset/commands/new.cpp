@@ -1,164 +1,39 @@
 // `problemset new NAME`: a new problem folder that verify passes as it stands (the largest of a
 // list: a solution, a validator, a generator, a wrong submission, a plan that reaches every
-// limit), listed in the tree's problems.yaml and, where the tree has one, its top CMakeLists.txt.
-// Refused before anything is written: a name that is not a plain lower-case folder name, one
-// that problems.yaml lists or that stands in the tree, or whose programs the tools folder holds.
-// The folder is written first and the two lines last; a failure on the way removes the folder
-// and puts both files back as they were.
+// limit), made from the problem template (templates/problem/ beside the shared headers), listed
+// in the tree's problems.yaml and, where the tree has one that does not read that list, its top
+// CMakeLists.txt. Refused before anything is written: a name that is not a plain lower-case
+// folder name, one that problems.yaml lists or that stands in the tree, or whose programs the
+// tools folder holds. The folder is written aside, the two lists edited, and the folder renamed
+// into place last; a failure on the way undoes it all, and a run that is killed leaves the folder
+// aside for the next run of the same name to finish.
 #include "commands/commands.h"
 
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <regex>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The folder's files; @NAME@, @TITLE@ and @UUID@ are filled in.
-const std::vector<std::pair<std::string, std::string>> templates = {
-    {"CMakeLists.txt", R"TXT(# @TITLE@: the solution, the validator, the generator and the submissions.
-add_tool(@NAME@_solve)
-add_program(@NAME@_validate)
-add_program(@NAME@_gen)
-add_submissions()
-)TXT"},
-    {"problem.yaml", R"TXT(# The problem as the packages state it; build writes it in the format asked for.
-problem_format_version: 2025-09
-name: @TITLE@
-uuid: @UUID@
-credits: The contest tools authors
-source: Contest tools problem set
-license: cc by-sa
-rights_owner: The contest tools authors
-limits:
-  time_limit: 1
-)TXT"},
-    {"statement/problem.en.tex", R"TXT(\problemname{@TITLE@}
-
-Find the largest of a list of numbers.
-
-For example, the largest of $-7$, $12$ and $5$ is $12$.
-
-\section*{Input}
-A line with the count $n$ ($1 \le n \le 1000$), then one line with the $n$ integers
-$a_1, \ldots, a_n$ ($-10^9 \le a_i \le 10^9$), separated by single spaces.
-
-\section*{Output}
-One line with the largest of the $a_i$.
-)TXT"},
-    {"plan.yaml", R"TXT(solutions: [@NAME@_solve]
-validator: @NAME@_validate
-generators: [@NAME@_gen]
-# Together the tests reach both ends of each limit: the count (1, 1000) and a number (-10^9, 10^9).
-tests:
-  - {name: example, group: sample, file: tests/example.in}
-  - {name: one-negative, group: secret, file: tests/one-negative.in}
-  - {name: longest, group: secret, generate: [@NAME@_gen, --seed, @NAME@-longest, --count, "1000"]}
-  - {name: both-ends, group: secret, input: "2\n1000000000 -1000000000\n"}
-invalid:
-  - {name: no-final-newline, edit: [{drop_last_byte: true}]}
-  - {name: count-zero, input: "0\n"}
-  - {name: count-too-large, edit: [{replace: ["3\n", "1001\n"]}]}
-  - {name: fewer-numbers, edit: [{replace: ["3\n", "4\n"]}]}
-  - {name: number-too-large, input: "1\n1000000001\n"}
-  - {name: letter, edit: [{replace: ["12", "1x"]}]}
-  - {name: double-space, edit: [{replace: [" ", "  "]}]}
-probes:
-  - {name: empty, tool: @NAME@_solve, input: "", status: 2, stdout: "", stderr_has: "@NAME@_solve: "}
-  - {name: count-zero, tool: @NAME@_solve, input: "0\n", status: 2, stdout: "", stderr_has: "@NAME@_solve: "}
-  - {name: cut-short, tool: @NAME@_solve, input: "3\n1 2\n", status: 2, stdout: "", stderr_has: "@NAME@_solve: "}
-  - {name: past-the-limits, tool: @NAME@_solve, input: "2\n-9223372036854775808 9223372036854775807\n", status: 0, stdout: "9223372036854775807\n"}
-stress:
-  generate: [@NAME@_gen, --seed, "{seed}", --count, "{count}"]
-  count: 20
-)TXT"},
-    {"tests/example.in", "3\n-7 12 5\n"},
-    {"tests/one-negative.in", "1\n-1000000000\n"},
-    {"@NAME@_solve.cpp", R"TXT(// @NAME@_solve: the largest of a list. Reads the count n, then n integers; prints the largest
-// on one line. One pass, nothing kept but the largest so far; any 64-bit numbers are served.
-// Refuses (status 2, nothing printed) a count below 1 and input that ends or holds a token that
-// is not an integer before the n-th number.
-#include <cstdio>
-#include <cstdlib>
-
-static void refuse(const char *why) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "@NAME@_solve: %s\n", why);
-    std::exit(2);
+// The template's files, by their paths in it; @NAME@, @TITLE@ and @UUID@ are filled in, in
+// paths and in texts.
+std::vector<std::pair<std::string, std::string>> template_files(const std::string &dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) throw UsageError("the problem template " + dir + " cannot be read");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back({fs::relative(e.path(), dir).string(), read_file(e.path().string())});
+    std::sort(files.begin(), files.end());
+    if (files.empty()) throw UsageError("the problem template " + dir + " holds no files");
+    return files;
 }
-
-int main() {
-    long long n;
-    if (std::scanf("%lld", &n) != 1 || n < 1) refuse("the input does not start with a count of at least 1");
-    long long largest = 0;
-    for (long long i = 0; i < n; ++i) {
-        long long a;
-        if (std::scanf("%lld", &a) != 1) refuse("input ends or holds a token that is not an integer before the last number");
-        if (i == 0 || a > largest) largest = a;
-    }
-    std::printf("%lld\n", largest);
-}
-)TXT"},
-    {"@NAME@_validate.cpp", R"TXT(// @NAME@_validate: checks one input of the largest-of-a-list problem. Exit 42 when valid;
-// otherwise 43 with one line "line N: what is wrong" on standard error (validate.h).
-#include "validate.h"
-
-int main(int argc, char **argv) {
-    Reader in("@NAME@_validate", argc, argv);
-    long long n = in.number("count", 1, 1000);
-    in.line_end();
-    for (long long i = 0; i < n; ++i) {
-        if (i > 0) {
-            in.more_on_line("numbers", i, n);
-            in.space("number");
-        }
-        in.number("number", -1000000000, 1000000000);
-    }
-    in.line_end();
-    in.end();
-}
-)TXT"},
-    {"@NAME@_gen.cpp", R"TXT(// @NAME@_gen: one input of the largest-of-a-list problem. `--seed TEXT --count N` writes N
-// numbers (1..1000) drawn from -10^9..10^9, the same for the same arguments everywhere.
-#include "generate.h"
-
-static const char *tool = "@NAME@_gen";
-
-int main(int argc, char **argv) {
-    Options o(tool, argc, argv, 1);
-    Rng rng(seed_of(o.text("seed")));
-    long long count = o.number("count", 1, 1000);
-    o.end();
-    std::printf("%lld\n", count);
-    for (long long i = 0; i < count; ++i) std::printf("%s%lld", i ? " " : "", static_cast<long long>(rng.range(-1000000000, 1000000000)));
-    std::printf("\n");
-    return generator_done(tool);
-}
-)TXT"},
-    {"submissions/wrong_answer/@NAME@_wa_start_at_zero.cpp", R"TXT(// The largest starts at 0 rather than at the first number, so a list of negative numbers gets 0.
-#include <cstdio>
-
-int main() {
-    long long n = 0, largest = 0;
-    if (std::scanf("%lld", &n) != 1) return 0;
-    for (long long i = 0; i < n; ++i) {
-        long long a;
-        if (std::scanf("%lld", &a) != 1) return 0;
-        if (a > largest) largest = a;
-    }
-    std::printf("%lld\n", largest);
-}
-)TXT"},
-};
-
-// The programs the templates build, to find a name that the tools folder already holds.
-const char *programs[] = {"_solve", "_validate", "_gen", "_wa_start_at_zero"};
 
 std::string filled(std::string text, const std::map<std::string, std::string> &words) {
     for (auto &w : words)
@@ -168,8 +43,8 @@ std::string filled(std::string text, const std::map<std::string, std::string> &w
 
 // A name that is a folder, a CMake target and a part of C++ names alike.
 bool plain_lower(const std::string &name) {
-    static const std::regex plain("[a-z][a-z0-9_]{0,39}");
-    return std::regex_match(name, plain);
+    if (name.empty() || name.size() > 40 || name[0] < 'a' || name[0] > 'z') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 std::string fresh_uuid() {  // version 4: random but for the version and variant bits
@@ -204,13 +79,17 @@ std::vector<std::string> listed(const YAML::Node &root) {
 
 // problems.yaml with `name` added at the end of its list, in the list's own style: inside the
 // brackets of `[a, b]`, or as one more `- b` line.
-std::string with_listed(const std::string &text, const std::string &name) {
-    YAML::Node root;
+// problems.yaml read, refused at its line when it is no YAML.
+YAML::Node load_listing(const std::string &text) {
     try {
-        root = YAML::Load(text);
+        return YAML::Load(text);
     } catch (const YAML::Exception &e) {
         throw PlanError("problems.yaml: line " + std::to_string(e.mark.line + 1) + ": " + e.msg);
     }
+}
+
+std::string with_listed(const std::string &text, const std::string &name) {
+    YAML::Node root = load_listing(text);
     if (!root.IsMap() || !root["problems"] || !root["problems"].IsSequence())
         throw PlanError("problems.yaml: line 1: the file holds one key, problems, a list of folders");
     YAML::Node list = root["problems"];
@@ -244,17 +123,38 @@ std::string with_listed(const std::string &text, const std::string &name) {
     return out;
 }
 
+// The folder that a line `add_subdirectory(NAME)` (spaces allowed, a comment after) names, or "".
+// Scanned by hand: a regex's recursion runs out of stack on a long line.
+std::string subdirectory_of(const std::string &line) {
+    size_t at = 0;
+    auto spaces = [&] {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    };
+    spaces();
+    if (line.compare(at, 16, "add_subdirectory") != 0) return "";
+    at += 16;
+    spaces();
+    if (line.compare(at, 1, "(") != 0) return "";
+    ++at;
+    spaces();
+    size_t from = at;
+    while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_' || line[at] == '.' || line[at] == '-'))
+        ++at;
+    std::string name = line.substr(from, at - from);
+    spaces();
+    return line.compare(at, 1, ")") == 0 ? name : "";
+}
+
 // The top CMakeLists.txt with add_subdirectory(name) after the last one of a listed problem,
-// else at the end.
+// else at the end; as it was when it has the line already.
 std::string with_subdirectory(const std::string &text, const std::string &name, const std::vector<std::string> &set) {
-    static const std::regex line("^[ \t]*add_subdirectory[ \t]*\\([ \t]*([A-Za-z0-9_.-]+)[ \t]*\\)[^\n]*\n?");
     size_t after = std::string::npos;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         end = end == std::string::npos ? text.size() : end + 1;
-        std::smatch m;
-        std::string one = text.substr(at, end - at);
-        if (std::regex_match(one, m, line) && std::find(set.begin(), set.end(), m[1].str()) != set.end()) after = end;
+        std::string folder = subdirectory_of(text.substr(at, end - at));
+        if (folder == name) return text;
+        if (std::find(set.begin(), set.end(), folder) != set.end()) after = end;
         at = end;
     }
     std::string add = "add_subdirectory(" + name + ")\n";
@@ -267,6 +167,9 @@ std::string with_subdirectory(const std::string &text, const std::string &name, 
     }
     return out.insert(after, add);
 }
+
+// A top CMakeLists.txt that reads problems.yaml builds what it lists: it needs no line of its own.
+bool reads_the_list(const std::string &cmake) { return cmake.find("problems.yaml") != std::string::npos; }
 
 // Holds back the signals that end a run while the tree is changed: an interruption waits until
 // the tree is whole again, written or undone.
@@ -324,6 +227,14 @@ void edit(Written &w, const std::string &path, const std::string &before, const 
     fs::permissions(file, mode, ec);
 }
 
+
+// For the tests of an interrupted run: the step after which the run is killed, as a power cut
+// or `kill -9` would end it ("file", "folder", "cmake" or "listing"; empty: none).
+void halt_after(const char *step) {
+    const char *at = std::getenv("PROBLEMSET_NEW_HALT");
+    if (at && std::string(at) == step) std::raise(SIGKILL);
+}
+
 }  // namespace
 
 int run_new(const Context &ctx) {
@@ -333,40 +244,72 @@ int run_new(const Context &ctx) {
     std::string yaml = ctx.source + "/problems.yaml";
     if (!fs::is_regular_file(yaml)) throw UsageError(yaml + " cannot be read");
     std::string listing = read_file(yaml);
-    std::string listing_after = with_listed(listing, name);
-    std::vector<std::string> set = listed(YAML::Load(listing));
     std::string folder = ctx.source + "/" + name;
-    if (file_exists(folder)) throw UsageError(folder + " already exists");
-    for (const char *p : programs)
-        if (!ctx.tools.empty() && file_exists(ctx.tools + "/" + name + p))
-            throw UsageError("the tools folder " + ctx.tools + " already holds a program " + name + p + "; choose another name");
+    // The whole folder, written aside under a name no problem can have, and the part of one.
+    std::string aside = ctx.source + "/.new-" + name, part = aside + ".part";
+    bool resume = fs::is_directory(fs::symlink_status(aside)) && !file_exists(folder);
+    std::vector<std::string> set = listed(load_listing(listing));
+    bool is_listed = std::find(set.begin(), set.end(), name) != set.end();
+    if (is_listed && !resume)
+        throw UsageError("problems.yaml already lists " + name +
+                         (file_exists(folder) ? "" : ", which has no folder: take it off the list, then run new again"));
+    std::string listing_after = is_listed ? listing : with_listed(listing, name);
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!resume) {
+        if (file_exists(folder)) throw UsageError(folder + " already exists");
+        files = template_files((fs::path(ctx.headers).parent_path() / "templates" / "problem").string());
+        std::map<std::string, std::string> words = {{"@NAME@", name}, {"@TITLE@", title_of(name)}, {"@UUID@", fresh_uuid()}};
+        std::string held;  // the programs of the template that the tools folder holds already
+        for (auto &[path, text] : files) {
+            path = filled(path, words);
+            text = filled(text, words);
+            fs::path f(path);
+            if (f.extension() == ".cpp" && !ctx.tools.empty() && file_exists(ctx.tools + "/" + f.stem().string()))
+                held += (held.empty() ? "" : ", ") + f.stem().string();
+        }
+        if (!held.empty())
+            throw UsageError("the tools folder " + ctx.tools + " already holds a program of the new problem (" + held +
+                             "); choose another name");
+    }
     std::string cmake = ctx.source + "/CMakeLists.txt";
     bool has_cmake = fs::is_regular_file(cmake);
     std::string cmake_text = has_cmake ? read_file(cmake) : "";
-    std::string cmake_after = has_cmake ? with_subdirectory(cmake_text, name, set) : "";
+    bool own_line = has_cmake && !reads_the_list(cmake_text);
+    std::string cmake_after = own_line ? with_subdirectory(cmake_text, name, set) : cmake_text;
 
     {
         Quiet quiet;
         Written w;
-        std::error_code ec;
-        if (!fs::create_directory(folder, ec) || ec)
-            throw std::runtime_error("cannot create " + folder + (ec ? ": " + ec.message() : ": it exists"));
-        w.folder = folder;
-        std::map<std::string, std::string> words = {{"@NAME@", name}, {"@TITLE@", title_of(name)}, {"@UUID@", fresh_uuid()}};
-        for (auto &t : templates) {
-            std::string path = folder + "/" + filled(t.first, words);
-            make_dirs(fs::path(path).parent_path().string());
-            write_atomic(path, filled(t.second, words));
+        if (!resume) {
+            std::error_code ec;
+            fs::remove_all(part, ec);  // what a killed run began
+            if (!fs::create_directory(part, ec) || ec)
+                throw std::runtime_error("cannot create " + part + (ec ? ": " + ec.message() : ": it exists"));
+            w.folder = part;
+            for (auto &[path, text] : files) {
+                std::string to = part + "/" + path;
+                make_dirs(fs::path(to).parent_path().string());
+                write_atomic(to, text);
+                halt_after("file");
+            }
+            fs::rename(part, aside);
+            w.folder = aside;
+            halt_after("folder");
         }
-        edit(w, yaml, listing, listing_after);
-        if (has_cmake) edit(w, cmake, cmake_text, cmake_after);
+        if (cmake_after != cmake_text) edit(w, cmake, cmake_text, cmake_after);
+        halt_after("cmake");
+        if (listing_after != listing) edit(w, yaml, listing, listing_after);
+        halt_after("listing");
+        fs::rename(aside, folder);
         w.kept = true;
     }
 
     std::string build = fs::path(ctx.tools).parent_path().string();
-    std::printf("wrote %s/: the largest of a list, with its plan, programs and a wrong submission\n", folder.c_str());
+    if (resume) std::printf("finished %s/, which a run that was cut short had written aside\n", folder.c_str());
+    else std::printf("wrote %s/: the largest of a list, with its plan, programs and a wrong submission\n", folder.c_str());
     std::printf("listed %s in %s\n", name.c_str(), yaml.c_str());
-    if (has_cmake) std::printf("added add_subdirectory(%s) to %s\n", name.c_str(), cmake.c_str());
+    if (own_line) std::printf("added add_subdirectory(%s) to %s\n", name.c_str(), cmake.c_str());
+    else if (has_cmake) std::printf("%s builds the folders that problems.yaml lists\n", cmake.c_str());
     else std::printf("%s has no CMakeLists.txt: add add_subdirectory(%s) to the one that builds the set\n",
                      ctx.source.c_str(), name.c_str());
     std::printf("next: cmake --build %s && problemset verify --problems %s, then make the problem yours\n", build.c_str(),

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -20,12 +21,26 @@ namespace fs = std::filesystem;
 namespace {
 
 // Headers of the project that a validator's source includes by quotes: they travel with it.
+// Scanned by hand: a regex's recursion runs out of stack on a long line.
 std::vector<std::string> project_headers(const std::string &source) {
     std::vector<std::string> h;
-    static const std::regex include(R"re(^\s*#\s*include\s*"([A-Za-z0-9_.-]+)")re");
+    auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-'; };
     for (auto &line : split_lines(read_file(source))) {
-        std::smatch m;
-        if (std::regex_search(line, m, include)) h.push_back(m[1]);
+        size_t at = 0;
+        auto spaces = [&] {
+            while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+        };
+        spaces();
+        if (line.compare(at, 1, "#") != 0) continue;
+        ++at;
+        spaces();
+        if (line.compare(at, 7, "include") != 0) continue;
+        at += 7;
+        spaces();
+        if (line.compare(at, 1, "\"") != 0) continue;
+        size_t from = ++at;
+        while (at < line.size() && name_char(line[at])) ++at;
+        if (at > from && line.compare(at, 1, "\"") == 0) h.push_back(line.substr(from, at - from));
     }
     return h;
 }

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -421,11 +420,28 @@ int relation(const std::string &s, size_t i, size_t &len) {
 
 // The input section, where a statement states the input's limits: from \section{Input} (or
 // \section*) to the next section; the whole statement when it has none.
+// The heading is scanned by hand: a regex's recursion runs out of stack on a long run of spaces.
 std::string input_section(const std::string &latex) {
-    static const std::regex heading(R"(\\section\*?\s*\{\s*[Ii]nput\s*\})");
-    std::smatch m;
-    if (!std::regex_search(latex, m, heading)) return latex;
-    size_t from = m.position(0) + m.length(0);
+    auto heading_end = [&](size_t at) -> size_t {  // past `\section*{ Input }` at `at`, or npos
+        auto spaces = [&] {
+            while (at < latex.size() && std::isspace(static_cast<unsigned char>(latex[at]))) ++at;
+        };
+        at += 8;
+        if (latex.compare(at, 1, "*") == 0) ++at;
+        spaces();
+        if (latex.compare(at, 1, "{") != 0) return std::string::npos;
+        ++at;
+        spaces();
+        if (latex.compare(at, 5, "Input") != 0 && latex.compare(at, 5, "input") != 0) return std::string::npos;
+        at += 5;
+        spaces();
+        return latex.compare(at, 1, "}") == 0 ? at + 1 : std::string::npos;
+    };
+    size_t from = std::string::npos;
+    for (size_t at = latex.find("\\section"); at != std::string::npos && from == std::string::npos;
+         at = latex.find("\\section", at + 1))
+        from = heading_end(at);
+    if (from == std::string::npos) return latex;
     size_t to = latex.find("\\section", from);
     return latex.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }

@@ -152,6 +152,20 @@ private:
     bool aliased_ = false;
 };
 
+// Stops at the start of a second document of a file, which the reader refuses.
+class Second : public YAML::EventHandler {
+public:
+    void OnDocumentStart(const YAML::Mark &m) override { throw Fault{line_of(m), "a second document starts here; the file holds one"}; }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark &, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark &, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override {}
+    void OnSequenceStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
 // A name pattern with a test's name in place of each {name}, to check it as a file name.
 std::string with_name(std::string pattern) {
     for (size_t at; (at = pattern.find("{name}")) != std::string::npos;) pattern.replace(at, 6, "x");
@@ -173,6 +187,9 @@ public:
             Census census(what);
             parser.HandleNextDocument(census);
             spent_ = census.weight();
+            // Everything past the first document would be dropped without a word.
+            Second second;
+            parser.HandleNextDocument(second);
             root_ = YAML::Load(text);
         } catch (const YAML::DeepRecursion &e) {
             fail(line_of(e.mark), "lists and maps nest deeper than " + std::to_string(e.depth() - 1) + " levels");
@@ -398,7 +415,142 @@ std::vector<TestPlan> read_tests(Reader &r, const YAML::Node &t, const std::vect
     return v;
 }
 
-void read_plan(Problem &p) {
+// One entry of `invalid`, of the plan or of the set's problems.yaml (`r` the file that states
+// it); the set's entries hold what fits every problem: an edit of the first sample, or a text.
+// The second of the pair: the plan omits the set's invalid input of this name.
+std::pair<InvalidPlan, bool> read_invalid(const Reader &r, const YAML::Node &i, const Problem &p,
+                                          const std::set<std::string> &tests, bool of_set) {
+    if (of_set) r.keys(i, {"name", "edit", "input", "stderr_has"}, "an invalid input of the set");
+    else r.keys(i, {"name", "from", "edit", "file", "generate", "input", "stderr_has", "omit"}, "an invalid input");
+    InvalidPlan ip;
+    ip.line = r.line(i);
+    auto name = r.get(i, "name");
+    if (!name) r.fail(i, "an invalid input needs its name");
+    ip.name = r.text(*name, "name");
+    if (!plain_name(ip.name)) r.fail(*name, "name '" + echo(ip.name) + "' is not a plain file name");
+    if (auto omit = r.get(i, "omit")) {
+        if (!r.flag(*omit, "omit")) r.fail(*omit, "omit takes true");
+        if (i.size() != 2) r.fail(i, "an omitted invalid input holds its name only");
+        return {ip, true};
+    }
+    auto edit = r.get(i, "edit"), from = r.get(i, "from");
+    ip.source = source_of(r, i, p.generators, !edit, "an invalid input");
+    if (edit) {
+        if (!ip.source.file.empty() || !ip.source.command.empty() || ip.source.has_text)
+            r.fail(*edit, "an invalid input is either an edit or an input");
+        auto edits = r.items(*edit, "edit");
+        if (edits.empty()) r.fail(*edit, "edit must be a list of edits");
+        for (auto &one : edits) {
+            if (!one.IsMap() || one.size() != 1) r.fail(one, "an edit is a map of one key");
+            auto kv = *one.begin();
+            Edit ed;
+            ed.kind = kv.first.Scalar();
+            if (ed.kind == "replace") {
+                auto pair = r.list(kv.second, "replace");
+                if (pair.size() != 2 || pair[0].empty()) r.fail(kv.second, "replace takes [FROM, TO]");
+                ed.from = pair[0];
+                ed.to = pair[1];
+            } else if (ed.kind == "append" || ed.kind == "prepend") {
+                ed.to = r.text(kv.second, ed.kind);
+            } else if (ed.kind == "drop_last_line" || ed.kind == "drop_last_byte") {
+                if (!r.flag(kv.second, ed.kind)) r.fail(kv.second, ed.kind + " takes true");
+            } else {
+                r.fail(kv.first, "unknown edit '" + echo(ed.kind) + "'");
+            }
+            ip.edits.push_back(ed);
+        }
+        ip.base = from ? r.text(*from, "from") : "";
+        if (ip.base.empty())
+            for (auto &t : p.tests)
+                if (t.group == "sample") {
+                    ip.base = t.name;
+                    break;
+                }
+        if (ip.base.empty()) r.fail(i, "an edit needs a sample test or `from`" + (of_set ? " in " + p.name : ""));
+        if (!tests.count(ip.base)) r.fail(from ? *from : i, "'" + echo(ip.base) + "' is not a test of the plan");
+    } else if (from) {
+        r.fail(*from, "from belongs to an edit");
+    }
+    if (auto has = r.get(i, "stderr_has")) ip.stderr_has = r.text(*has, "stderr_has");
+    return {ip, false};
+}
+
+// One probe; `tool` is its group's program when it stands in a group, else it names its own.
+ProbePlan read_probe(const Reader &r, const YAML::Node &pr, const Problem &p, std::optional<std::string> tool_of_group,
+                     std::set<std::string> &probe_names) {
+    r.keys(pr, {"name", "tool", "file", "generate", "input", "status", "signal", "stdout", "stderr_has", "run_as",
+                "args", "env", "files", "leaves"},
+           "a probe");
+    ProbePlan pp;
+    pp.line = r.line(pr);
+    auto name = r.get(pr, "name"), tool = r.get(pr, "tool");
+    if (tool_of_group && tool) r.fail(*tool, "a probe of a group runs the group's tool");
+    if (!name || (!tool && !tool_of_group)) r.fail(pr, "a probe needs its name and tool");
+    pp.name = r.text(*name, "name");
+    if (!plain_name(pp.name)) r.fail(*name, "name '" + echo(pp.name) + "' is not a plain file name");
+    pp.tool = tool_of_group ? *tool_of_group : r.program(*tool, "tool");
+    if (!probe_names.insert(pp.tool + "/" + pp.name).second)
+        r.fail(*name, "two probes of " + pp.tool + " are named '" + pp.name + "'");
+    pp.source = source_of(r, pr, p.generators, true, "a probe");
+    auto status = r.get(pr, "status"), signal = r.get(pr, "signal");
+    if (!status == !signal) r.fail(pr, "a probe needs one of status and signal");
+    if (status) pp.status = static_cast<int>(r.number(*status, "status", 0, 255));
+    else pp.signal = static_cast<int>(r.number(*signal, "signal", 1, 64));
+    if (auto out = r.get(pr, "stdout")) {
+        pp.has_stdout = true;
+        pp.stdout_text = r.text(*out, "stdout");
+    }
+    if (auto has = r.get(pr, "stderr_has")) pp.stderr_has = r.text(*has, "stderr_has");
+    // A word of the command line or the environment stops at a NUL byte: the tool would
+    // see another one.
+    auto word = [&](const YAML::Node &n, const std::string &what) {
+        std::string w = r.text(n, what);
+        if (w.find('\0') != std::string::npos) r.fail(n, what + " holds a NUL byte");
+        return w;
+    };
+    if (auto run_as = r.get(pr, "run_as")) {
+        pp.run_as = word(*run_as, "run_as");
+        if (pp.run_as.empty()) r.fail(*run_as, "run_as must not be empty");
+    }
+    if (auto args = r.get(pr, "args"))
+        for (auto &a : r.items(*args, "args")) pp.args.push_back(word(a, "an argument"));
+    if (auto env = r.get(pr, "env")) {
+        if (!env->IsMap()) r.fail(*env, "env must be a map");
+        for (auto kv : *env) {
+            std::string name = r.text(kv.first, "a variable name");
+            bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+            for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+            if (!plain) r.fail(kv.first, "'" + echo(name) + "' is not a variable name");
+            pp.env.push_back(name + "=" + word(kv.second, "the value of " + name));
+        }
+    }
+    // The folder's own files only: a probe reads and writes nothing of the tree.
+    if (auto files = r.get(pr, "files")) {
+        if (!files->IsMap()) r.fail(*files, "probe files must be a map");
+        for (auto kv : *files) {
+            std::string name = r.text(kv.first, "a probe file name");
+            if (!plain_name(name)) r.fail(kv.first, "probe file '" + echo(name) + "' is not a plain file name");
+            pp.files[name] = r.text(kv.second, "probe file " + name);
+        }
+    }
+    if (auto leaves = r.get(pr, "leaves")) {
+        pp.has_leaves = true;
+        for (auto &l : r.items(*leaves, "leaves")) {
+            pp.leaves.push_back(r.text(l, "leaves item"));
+            if (!plain_name(pp.leaves.back()) || pp.files.count(pp.leaves.back()))
+                r.fail(l, "'" + echo(pp.leaves.back()) + "' is not a plain file name apart from the probe's files");
+        }
+    }
+    return pp;
+}
+
+// What problems.yaml states for every problem of the set: invalid inputs that each plan gets.
+struct SetDefaults {
+    const Reader *reader = nullptr;
+    std::vector<YAML::Node> invalid;
+};
+
+void read_plan(Problem &p, const SetDefaults &set) {
     Reader r(p.name + "/" + p.plan_file, p.dir + "/" + p.plan_file, "the plan", p.dir);
     const YAML::Node &root = r.root();
     r.keys(root, {"solutions", "validator", "generators", "output_validator", "judge", "outputs", "tests", "invalid",
@@ -461,125 +613,45 @@ void read_plan(Problem &p) {
         }
     auto is_test = [&](const std::string &n) { return names.count(n) > 0; };
 
+    // The set's invalid inputs first, each in its place unless the plan gives one of its name
+    // (or omits it), then the plan's own.
+    std::vector<std::pair<InvalidPlan, bool>> own;
     std::set<std::string> invalid_names;
     if (auto inv = r.get(root, "invalid"))
         for (auto &i : r.items(*inv, "invalid")) {
-            r.keys(i, {"name", "from", "edit", "file", "generate", "input", "stderr_has"}, "an invalid input");
-            InvalidPlan ip;
-            ip.line = r.line(i);
-            auto name = r.get(i, "name");
-            if (!name) r.fail(i, "an invalid input needs its name");
-            ip.name = r.text(*name, "name");
-            if (!plain_name(ip.name)) r.fail(*name, "name '" + echo(ip.name) + "' is not a plain file name");
-            if (!invalid_names.insert(ip.name).second) r.fail(*name, "two invalid inputs are named '" + ip.name + "'");
-            auto edit = r.get(i, "edit"), from = r.get(i, "from");
-            ip.source = source_of(r, i, p.generators, !edit, "an invalid input");
-            if (edit) {
-                if (!ip.source.file.empty() || !ip.source.command.empty() || ip.source.has_text)
-                    r.fail(*edit, "an invalid input is either an edit or an input");
-                auto edits = r.items(*edit, "edit");
-                if (edits.empty()) r.fail(*edit, "edit must be a list of edits");
-                for (auto &one : edits) {
-                    if (!one.IsMap() || one.size() != 1) r.fail(one, "an edit is a map of one key");
-                    auto kv = *one.begin();
-                    Edit ed;
-                    ed.kind = kv.first.Scalar();
-                    if (ed.kind == "replace") {
-                        auto pair = r.list(kv.second, "replace");
-                        if (pair.size() != 2 || pair[0].empty()) r.fail(kv.second, "replace takes [FROM, TO]");
-                        ed.from = pair[0];
-                        ed.to = pair[1];
-                    } else if (ed.kind == "append" || ed.kind == "prepend") {
-                        ed.to = r.text(kv.second, ed.kind);
-                    } else if (ed.kind == "drop_last_line" || ed.kind == "drop_last_byte") {
-                        if (!r.flag(kv.second, ed.kind)) r.fail(kv.second, ed.kind + " takes true");
-                    } else {
-                        r.fail(kv.first, "unknown edit '" + echo(ed.kind) + "'");
-                    }
-                    ip.edits.push_back(ed);
-                }
-                ip.base = from ? r.text(*from, "from") : "";
-                if (ip.base.empty())
-                    for (auto &t : p.tests)
-                        if (t.group == "sample") {
-                            ip.base = t.name;
-                            break;
-                        }
-                if (ip.base.empty()) r.fail(i, "an edit needs a sample test or `from`");
-                if (!is_test(ip.base)) r.fail(from ? *from : i, "'" + echo(ip.base) + "' is not a test of the plan");
-            } else if (from) {
-                r.fail(*from, "from belongs to an edit");
-            }
-            if (auto has = r.get(i, "stderr_has")) ip.stderr_has = r.text(*has, "stderr_has");
-            p.invalid.push_back(ip);
+            own.push_back(read_invalid(r, i, p, names, false));
+            if (!invalid_names.insert(own.back().first.name).second)
+                r.fail(*r.get(i, "name"), "two invalid inputs are named '" + own.back().first.name + "'");
         }
+    for (auto &i : set.invalid) {
+        InvalidPlan ip = read_invalid(*set.reader, i, p, names, true).first;
+        auto mine = std::find_if(own.begin(), own.end(), [&](auto &o) { return o.first.name == ip.name; });
+        if (mine == own.end()) {
+            p.invalid.push_back(ip);
+        } else {
+            if (!mine->second) p.invalid.push_back(mine->first);
+            own.erase(mine);
+        }
+    }
+    for (auto &[o, omit] : own) {
+        if (omit) r.fail(o.line, "problems.yaml has no invalid input named '" + o.name + "' to omit");
+        p.invalid.push_back(o);
+    }
 
+    // A probe, or a group of probes that names their tool once: {tool: X, probes: [...]}.
     std::set<std::string> probe_names;
     if (auto probes = r.get(root, "probes"))
         for (auto &pr : r.items(*probes, "probes")) {
-            r.keys(pr, {"name", "tool", "file", "generate", "input", "status", "signal", "stdout", "stderr_has", "run_as",
-                        "args", "env", "files", "leaves"},
-                   "a probe");
-            ProbePlan pp;
-            pp.line = r.line(pr);
-            auto name = r.get(pr, "name"), tool = r.get(pr, "tool");
-            if (!name || !tool) r.fail(pr, "a probe needs its name and tool");
-            pp.name = r.text(*name, "name");
-            if (!plain_name(pp.name)) r.fail(*name, "name '" + echo(pp.name) + "' is not a plain file name");
-            pp.tool = r.program(*tool, "tool");
-            if (!probe_names.insert(pp.tool + "/" + pp.name).second)
-                r.fail(*name, "two probes of " + pp.tool + " are named '" + pp.name + "'");
-            pp.source = source_of(r, pr, p.generators, true, "a probe");
-            auto status = r.get(pr, "status"), signal = r.get(pr, "signal");
-            if (!status == !signal) r.fail(pr, "a probe needs one of status and signal");
-            if (status) pp.status = static_cast<int>(r.number(*status, "status", 0, 255));
-            else pp.signal = static_cast<int>(r.number(*signal, "signal", 1, 64));
-            if (auto out = r.get(pr, "stdout")) {
-                pp.has_stdout = true;
-                pp.stdout_text = r.text(*out, "stdout");
+            auto cases = pr.IsMap() ? r.get(pr, "probes") : std::nullopt;
+            if (!cases) {
+                p.probes.push_back(read_probe(r, pr, p, std::nullopt, probe_names));
+                continue;
             }
-            if (auto has = r.get(pr, "stderr_has")) pp.stderr_has = r.text(*has, "stderr_has");
-            // A word of the command line or the environment stops at a NUL byte: the tool would
-            // see another one.
-            auto word = [&](const YAML::Node &n, const std::string &what) {
-                std::string w = r.text(n, what);
-                if (w.find('\0') != std::string::npos) r.fail(n, what + " holds a NUL byte");
-                return w;
-            };
-            if (auto run_as = r.get(pr, "run_as")) {
-                pp.run_as = word(*run_as, "run_as");
-                if (pp.run_as.empty()) r.fail(*run_as, "run_as must not be empty");
-            }
-            if (auto args = r.get(pr, "args"))
-                for (auto &a : r.items(*args, "args")) pp.args.push_back(word(a, "an argument"));
-            if (auto env = r.get(pr, "env")) {
-                if (!env->IsMap()) r.fail(*env, "env must be a map");
-                for (auto kv : *env) {
-                    std::string name = r.text(kv.first, "a variable name");
-                    bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
-                    for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-                    if (!plain) r.fail(kv.first, "'" + echo(name) + "' is not a variable name");
-                    pp.env.push_back(name + "=" + word(kv.second, "the value of " + name));
-                }
-            }
-            // The folder's own files only: a probe reads and writes nothing of the tree.
-            if (auto files = r.get(pr, "files")) {
-                if (!files->IsMap()) r.fail(*files, "probe files must be a map");
-                for (auto kv : *files) {
-                    std::string name = r.text(kv.first, "a probe file name");
-                    if (!plain_name(name)) r.fail(kv.first, "probe file '" + echo(name) + "' is not a plain file name");
-                    pp.files[name] = r.text(kv.second, "probe file " + name);
-                }
-            }
-            if (auto leaves = r.get(pr, "leaves")) {
-                pp.has_leaves = true;
-                for (auto &l : r.items(*leaves, "leaves")) {
-                    pp.leaves.push_back(r.text(l, "leaves item"));
-                    if (!plain_name(pp.leaves.back()) || pp.files.count(pp.leaves.back()))
-                        r.fail(l, "'" + echo(pp.leaves.back()) + "' is not a plain file name apart from the probe's files");
-                }
-            }
-            p.probes.push_back(pp);
+            r.keys(pr, {"tool", "probes"}, "a group of probes");
+            auto tool = r.get(pr, "tool");
+            if (!tool) r.fail(pr, "a group of probes needs its tool");
+            std::string program = r.program(*tool, "tool");
+            for (auto &one : r.items(*cases, "probes")) p.probes.push_back(read_probe(r, one, p, program, probe_names));
         }
 
     if (auto s = r.get(root, "stress")) {
@@ -620,6 +692,29 @@ bool is_uuid(const std::string &s) {
     return true;
 }
 
+// What keeps a problem's name from being the plain string of UTF-8 text that a package states
+// and a judge shows as its title; empty when nothing does.
+std::string title_fault(const std::string &t) {
+    if (t.find_first_not_of(' ') == std::string::npos) return "is empty; a problem needs a name";
+    for (size_t i = 0; i < t.size();) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c < 0x20 || c == 0x7f) return "holds a control character; a name is one line of text";
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > t.size()) return "is not UTF-8 text";
+        unsigned long code = len == 1 ? c : c & (0x7f >> len);
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char d = static_cast<unsigned char>(t[i + k]);
+            if ((d >> 6) != 2) return "is not UTF-8 text";
+            code = code << 6 | (d & 0x3f);
+        }
+        // Overlong forms, surrogates and code points past Unicode's last one.
+        static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[len] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) return "is not UTF-8 text";
+        i += len;
+    }
+    return "";
+}
+
 void read_meta(Problem &p) {
     Reader r(p.name + "/problem.yaml", p.dir + "/problem.yaml", "problem.yaml", p.dir);
     const YAML::Node &root = r.root();
@@ -632,6 +727,7 @@ void read_meta(Problem &p) {
     };
     YAML::Node name = need("name"), uuid = need("uuid"), license = need("license");
     p.title = r.text(name, "name");
+    if (std::string why = title_fault(p.title); !why.empty()) r.fail(name, "name '" + echo(p.title) + "' " + why);
     p.uuid = r.text(uuid, "uuid");
     if (!is_uuid(p.uuid)) r.fail(uuid, "uuid '" + echo(p.uuid) + "' is not a UUID");
     p.license = r.text(license, "license");
@@ -688,13 +784,14 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
     auto is_listed = [&](const std::string &name) {
         return std::any_of(listed.begin(), listed.end(), [&](auto &l) { return l.first == name; });
     };
+    std::string path = tree + "/problems.yaml";
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw UsageError(path + " cannot be read");
+    Reader r("problems.yaml", path, "problems.yaml", tree);
+    SetDefaults defaults{&r, {}};
     {
-        std::string path = tree + "/problems.yaml";
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) throw UsageError(path + " cannot be read");
-        Reader r("problems.yaml", path, "problems.yaml", tree);
         const YAML::Node &root = r.root();
-        r.keys(root, {"problems"}, "problems.yaml");
+        r.keys(root, {"problems", "invalid"}, "problems.yaml");
         auto problems = r.get(root, "problems");
         if (!problems) r.fail(root, "problems.yaml needs its problems, a list of folders");
         for (auto &n : r.items(*problems, "problems")) {
@@ -703,6 +800,14 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
             if (is_listed(name)) r.fail(n, "'" + name + "' is listed twice");
             listed.push_back({name, r.line(n)});
         }
+        std::set<std::string> names;
+        if (auto inv = r.get(root, "invalid"))
+            for (auto &i : r.items(*inv, "invalid")) {
+                auto name = i.IsMap() ? r.get(i, "name") : std::nullopt;
+                if (name && !names.insert(r.text(*name, "name")).second)
+                    r.fail(*name, "two invalid inputs are named '" + echo(name->Scalar()) + "'");
+                defaults.invalid.push_back(i);
+            }
     }
     for (auto &o : only)
         if (!is_listed(o)) {
@@ -717,14 +822,13 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
         p.name = name;
         p.dir = (fs::path(tree) / name).string();
         std::string at = "problems.yaml: line " + std::to_string(line) + ": ";
-        std::error_code ec;
         fs::file_status st = fs::symlink_status(p.dir, ec);
         if (fs::is_symlink(st)) throw PlanError(at + name + " is a link; a problem folder holds no links");
         if (!fs::is_directory(st)) throw PlanError(at + name + " is not a folder of the tree");
         // An unreadable folder is a fault of the folder too.
         try {
             check_entries(p);
-            read_plan(p);
+            read_plan(p, defaults);
             read_meta(p);
             find_submissions(p);
         } catch (const fs::filesystem_error &e) {
