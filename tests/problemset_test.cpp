@@ -36,6 +36,15 @@ struct FakeTools : TempDir {
             if (e.path().filename() != name) fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
         write_script(*this / name, "REAL='" + real_tools + "'\n" + script);
     }
+    // Records `source` as what `program` was built from, as linking a tool does: a program the
+    // real build does not know is refused without it.
+    void keep_source(const std::string &program, const fs::path &source) const {
+        fs::path kept = *this / ".sources";
+        fs::remove(kept);
+        if (!fs::exists(kept)) fs::copy(real_tools + "/.sources", kept, fs::copy_options::recursive);
+        fs::create_directories(kept / program);
+        fs::copy_file(source, kept / program / source.filename(), fs::copy_options::overwrite_existing);
+    }
 };
 
 // A copy of the fixture set (one tiny problem) that a test may change.
@@ -884,6 +893,7 @@ case "$input" in
 "$(printf '1\n7 -7')") while :; do :; done ;;
 esac
 printf '%s\n' "$input" | "$REAL/sum_solve")sh");
+    fake.keep_source("sum_slow", set / "sum/submissions/time_limit_exceeded/sum_slow.cpp");
     TempDir out;
     Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path, "--programs", "sum_slow",
                            "--json", out / "v.json"});
