@@ -51,7 +51,9 @@ void take_output(Context &ctx, const std::string &out, const Needs &needs, bool 
     else if (placed && inside(here, ctx.source)) o.out = (fs::path(ctx.source) / o.out).string();
     fs::path absolute = fs::absolute(o.out).lexically_normal();
     std::string folder = (absolute.has_filename() ? absolute : absolute.parent_path()).string();
-    check_output_folder(o.out, folder, ctx.source, ctx.problems, ctx.tools);
+    std::vector<ProblemFolder> folders;
+    for (auto &p : ctx.problems) folders.push_back({p.name, p.dir});
+    check_output_folder(o.out, folder, ctx.source, folders, ctx.tools);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder) || access(folder.c_str(), W_OK | X_OK) != 0)

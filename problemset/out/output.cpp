@@ -160,6 +160,11 @@ const char *const system_folders[] = {
 // problemset alone gives, never kept past the command.
 const char *const command_scratch[] = {".build", ".verify", ".mutants", ".run"};
 
+// The system folders where every user may make a folder of their own.
+bool shared_by_all(const std::string &folder) {
+    return folder == "/tmp" || folder == "/var/tmp" || folder == "/dev/shm" || folder == "/run/shm";
+}
+
 bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
@@ -167,7 +172,7 @@ bool same_file(const struct stat &a, const struct stat &b) { return a.st_dev == 
 void json_written_by(const std::vector<std::string> &commands) { json_writers() = {commands.begin(), commands.end()}; }
 
 void check_output_folder(const std::string &shown, const std::string &out, const std::string &source,
-                         const std::vector<Problem> &problems, const std::string &tools) {
+                         const std::vector<ProblemFolder> &problems, const std::string &tools) {
     std::string dir = real(out), tree = real(source);
     if (dir == "/") throw UsageError("output folder " + shown + " is the root folder");
     for (auto &home : homes())
@@ -188,7 +193,7 @@ void check_output_folder(const std::string &shown, const std::string &out, const
             std::string at = real(system);
             if (above ? holds(dir, at) || holds(dir, system) : dir == at || dir == system)
                 throw UsageError("output folder " + shown + (above ? " holds" : " is") + " the system folder " + system +
-                                 "; choose a folder of your own, such as one inside it");
+                                 "; choose a folder of your own" + (shared_by_all(system) ? ", such as a new one inside it" : ""));
         }
     if (!tools.empty() && holds(dir, real(tools)))
         throw UsageError("output folder " + shown + (dir == real(tools) ? " is" : " holds") + " the tools folder " + tools);

@@ -7,7 +7,6 @@
 // since, is refused by name and left as it is. The packages hold nothing but the package.
 #pragma once
 
-#include "set/plan.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +22,11 @@
 // .problemset) or lies in a CMake build folder (it or a folder above it holds CMakeCache.txt).
 // Shared and system folders (/tmp, /usr, /var/tmp, /dev/shm ...) and the tools folder are
 // refused too, and so is any folder above one; a folder inside /tmp is taken.
+struct ProblemFolder {
+    std::string name, dir;  // a problem's package name and its folder in the tree
+};
 void check_output_folder(const std::string &shown, const std::string &out, const std::string &source,
-                         const std::vector<Problem> &problems, const std::string &tools = "");
+                         const std::vector<ProblemFolder> &problems, const std::string &tools = "");
 
 // Makes the existing folder `out` problemset's: refuses the first of .work, .cache and `names`
 // (paths under it) that stands there but is not what problemset wrote, before writing anything;
