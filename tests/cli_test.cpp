@@ -410,7 +410,8 @@ TEST(Install, LaysOutTheCommandItsProgramsHeadersDocsAndCompletion) {
                       "libexec/contest-tools/.sources/walk_validate/walk_validate.cpp",
                       "libexec/contest-tools/.sources/walk_validate/validate.h", "share/contest-tools/include/validate.h",
                       "share/contest-tools/include/generate.h", "share/doc/contest-tools/README.md",
-                      "share/doc/contest-tools/problem-folder.md", "share/bash-completion/completions/problemset"})
+                      "share/doc/contest-tools/problem-folder.md", "share/bash-completion/completions/problemset",
+                      "share/contest-tools/templates/problem/plan.yaml"})
         EXPECT_TRUE(fs::is_regular_file(fs::path(in.prefix) / file)) << file;
     // The test programs stay in the build.
     for (auto file : {"libexec/contest-tools/cli_test", "libexec/contest-tools/problemset", "bin/walk_count"})
@@ -425,6 +426,26 @@ TEST(Install, HasTheManPageWhenHelp2manDoes) {
     for (auto text : {".TH PROBLEMSET \"1\"", ".SH COMMANDS", ".SS \"problemset verify [options]\"", "\\fB\\-\\-progress\\fR",
                       "Exit status:", "128+N"})
         EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+}
+
+// The installed command writes a new problem from the template installed beside its headers,
+// the same folder as the build's command writes from the tree's template.
+TEST(Install, WritesANewProblemFromItsOwnTemplate) {
+    Installed in;
+    auto folder_of = [](const std::string &command) {
+        TempDir set;
+        fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+        Result r = problemset_in({"new", "toy"}, set.path, command);
+        EXPECT_EQ(r.status, 0) << r;
+        std::map<std::string, std::string> files;
+        for (auto &e : fs::recursive_directory_iterator(set / "toy"))
+            if (e.is_regular_file() && e.path().filename() != "problem.yaml")  // its uuid is new each time
+                files[fs::relative(e.path(), set / "toy").string()] = read_file(e.path());
+        return files;
+    };
+    auto installed = folder_of(in.command());
+    EXPECT_TRUE(installed.count("plan.yaml"));
+    EXPECT_EQ(installed, folder_of(tool("problemset")));
 }
 
 // Run from inside the set, the installed command verifies it, and writes at the set's top.
