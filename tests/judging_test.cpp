@@ -335,6 +335,12 @@ TEST(Walk, StopsAtTheFirstFailingTest) {
         {"slow_ends_within_3", RunKind::slow_submission, {{ac, 0.1}, {ac, 2.5}}, 1, "past the limit", true},
         {"slow_passes", RunKind::slow_submission, {{ac, 1.9}, {ac, 2}}, 2, "accepted"},
         {"solution_past_the_limit", RunKind::solution, {{ac, 0.5}, {tl, 1}}, 1, "past the limit"},
+        // A mutant falls on its first case whose verdict is not accepted, whatever it is.
+        {"mutant_at_the_limit_passes", RunKind::mutant, {{ac, 0.5}, {ac, 1}}, 2, "accepted"},
+        {"mutant_wrong", RunKind::mutant, {{wa, 0.1}, {ac, 0.1}}, 0, "wrong answer"},
+        {"mutant_crash", RunKind::mutant, {{ac, 0.1}, {re, 0.1}, {wa, 0.1}}, 1, "crash"},
+        {"mutant_past_the_limit", RunKind::mutant, {{ac, 0.1}, {tl, 1.25}}, 1, "past the limit"},
+        {"mutant_judge_error", RunKind::mutant, {{je, 0}}, 0, "a judge error (why)"},
     };
     for (auto &r : rows) {
         SCOPED_TRACE(r.name);
@@ -379,6 +385,8 @@ TEST(Agreement, IsTheSameEndAndTheSameOutput) {
         {"3\n", "4\n", 0, 0, false, "", ""},
         {"3\n", "3\n", 1, 0, true, "", "a ended with status 0, b with status 1"},
         {"3\n", "", -1, 11, false, "", "a ended with status 0, b with signal 11"},
+        // Both apart: each field says so, and a caller may tell the ending first.
+        {"3\n", "4\n", 1, 0, true, "line 1: a '3', b '4'", "a ended with status 0, b with status 1"},
     };
     for (auto &r : rows) {
         SCOPED_TRACE(std::string(r.out_b) + " " + std::to_string(r.status_b));

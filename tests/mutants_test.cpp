@@ -161,6 +161,10 @@ TEST(Mutants, LiveOneIsNamedReplayedAndKilledByItsInput) {
     EXPECT_EQ(n, 1) << input;
     EXPECT_NE(b, 0) << input;
     EXPECT_LE(std::abs(a) + std::abs(b), 1) << "not shrunk: " << input;
+    // Where their outputs part, named as where their ends part.
+    std::string difference = live[0]["difference"];
+    EXPECT_EQ(difference.rfind("line 1: the original '", 0), 0u) << difference;
+    EXPECT_NE(difference.find("', the mutant '"), std::string::npos) << difference;
 
     std::string id = live[0]["id"];
     Result again = set.mutants({"--mutant", id});

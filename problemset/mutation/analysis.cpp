@@ -49,51 +49,64 @@ std::string Analysis::compile(const Target &t, const std::string &dir, const std
 }
 
 RunResult Analysis::run_solution(const Target &t, const std::string &bin, const std::string &input) const {
+    // A mutant's wall deadline without its CPU limit: the original and the mutant are told
+    // apart by how they end, and each ends as the clock stops it.
     RunRequest r;
     r.path = bin;
     r.input = input;
-    r.timeout = time_limit_of(*t.p) + overrun;
+    r.timeout = limits_for(RunKind::mutant, time_limit_of(*t.p), ctx_.opt.timeout).wall;
     r.max_output = max_output_cap;
     return run_process(r);
 }
 
 // A mutant is killed exactly when verify would reject the program: each case asks the judging
-// layer, as verify does.
-std::string Analysis::fails(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
+// layer, as verify does. A probe's or a judge side's fault counts as a wrong answer; the
+// message of a rejection is its whole reason.
+Judged Analysis::judged(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
     const Problem &p = *t.p;
-    double limit = time_limit_of(p);
-    RunRequest r;
-    r.path = bin;
-    r.timeout = limit + overrun;
-    r.max_output = c.cap;
+    Limits l = limits_for(RunKind::mutant, time_limit_of(p), ctx_.opt.timeout, c.cap);
     Runner run = fresh_runner(dir);
+    auto fault = [](const std::string &why) {
+        Judged j;
+        j.verdict = why.empty() ? Verdict::accepted : Verdict::wrong_answer;
+        j.message = why;
+        return j;
+    };
     if (c.probe) {
-        if (c.probe->tool != t.program) return "";
+        if (c.probe->tool != t.program) return fault("");
         std::string folder = dir + "/probe";
         std::error_code ec;
         fs::remove_all(folder, ec);
         make_dirs(folder);
         RunRequest pr = probe_request(ctx_, p, *c.probe, c.input, folder, bin);
-        pr.timeout = r.timeout;
-        pr.max_output = r.max_output;
-        return probe_fault(*c.probe, run(pr, ""), folder);
+        pr.timeout = l.wall;
+        pr.max_output = l.output;
+        return fault(probe_fault(*c.probe, run(pr, ""), folder));
     }
     if (t.part == Part::solution) {
-        Judged j = ::judge(ctx_, run, p, c.test, r, {limit, limit + overrun, c.cap}, dir);
-        return j.verdict == Verdict::accepted ? "" : std::string(verdict_word(j.verdict)) + ": " + j.message;
+        RunRequest r;
+        r.path = bin;
+        Judged j = ::judge(ctx_, run, p, c.test, r, l, dir);
+        if (j.verdict != Verdict::accepted) j.message = std::string(verdict_word(j.verdict)) + ": " + j.message;
+        return j;
     }
     if (t.part == Part::judge) {
         RunRequest j = judge_request(ctx_, p, bin, t.data->judge_dir, c.output.test, c.output.out);
-        j.timeout = r.timeout;
-        j.max_output = c.cap;
+        j.timeout = l.wall;
+        j.max_output = l.output;
         RunResult res = run(j, "");
-        if (c.answer) return res.status == 0 ? "" : "does not accept the answer: " + res.ending();
-        return judge_fault(c.output, res, "the mutant");
+        if (c.answer) return fault(res.status == 0 ? "" : "does not accept the answer: " + res.ending());
+        return fault(judge_fault(c.output, res, "the mutant"));
     }
     // The output validator: the program at `bin`, with the real programs it starts beside it.
     Judged v = validate_output(ctx_, run, p, c.output.in, c.output.ans, c.output.out, dir, bin);
-    if (c.answer) return v.verdict == Verdict::accepted ? "" : "does not accept the answer: " + v.run.ending();
-    return validator_fault(c.output, v, "the mutant");
+    if (c.answer) return fault(v.verdict == Verdict::accepted ? "" : "does not accept the answer: " + v.run.ending());
+    return fault(validator_fault(c.output, v, "the mutant"));
+}
+
+std::string Analysis::fails(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
+    Judged j = judged(t, bin, dir, c);
+    return j.verdict == Verdict::accepted ? "" : j.message;
 }
 
 // The original built as its mutants are, run as they are, once per input.
@@ -115,10 +128,11 @@ bool Analysis::tells_apart(const Target &t, const std::string &bin, const std::s
     const Problem &p = *t.p;
     RunResult o = original_on(t, input);
     RunResult m = run_solution(t, bin, input);
-    std::string d;
-    if (o.ending() != m.ending()) d = "the original ended with " + o.ending() + ", the mutant with " + m.ending();
-    else if (p.output_validator.empty()) d = first_difference(o.out, m.out, "original", "mutant");
-    else if (o.status == 0) {
+    Agreement a = compare_runs(o, m, "the original", "the mutant", p.output_validator.empty());
+    // How they end tells first; an output validator judges the mutant's output against the
+    // original's where the original ends well.
+    std::string d = !a.ending.empty() ? a.ending : a.output;
+    if (a.agree() && !p.output_validator.empty() && o.status == 0) {
         write_atomic(dir + "/stress.in", input);
         write_atomic(dir + "/stress.ans", o.out);
         write_atomic(dir + "/stress.out", m.out);
@@ -195,16 +209,22 @@ Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score[a] > score[b]; });
     std::string dir = fs::path(t.bins[m]).parent_path().string();
-    for (size_t i : order) {
-        std::string why = fails(t, t.bins[m], dir, cases[i]);
-        if (verbose) std::printf("  %s: %s\n", cases[i].name.c_str(), why.empty() ? "passes" : why.c_str());
-        if (!why.empty()) {
-            ++t.kills[i];
-            o.fate = Fate::killed;
-            o.how = cases[i].name + ": " + why;
-            o.killer = cases[i].name;
-            return o;
-        }
+    Walk w = walk_cases(order.size(), RunKind::mutant, time_limit_of(*t.p), [&](size_t k) {
+        const Case &c = cases[order[k]];
+        Judged j = judged(t, t.bins[m], dir, c);
+        if (verbose) std::printf("  %s: %s\n", c.name.c_str(), j.verdict == Verdict::accepted ? "passes" : j.message.c_str());
+        // The walk keeps every case's verdict; the outputs are not needed past it.
+        j.output.clear();
+        j.run = RunResult();
+        return j;
+    });
+    if (w.failing < order.size()) {
+        size_t i = order[w.failing];
+        ++t.kills[i];
+        o.fate = Fate::killed;
+        o.how = cases[i].name + ": " + w.judged.back().message;
+        o.killer = cases[i].name;
+        return o;
     }
     o = decide_survivor(t, m, verbose);
     if (o.fate == Fate::unresolved) {
@@ -266,7 +286,7 @@ void Analysis::enumerate(Target &t) {
     std::string made = build_key(ctx_, t.program, program_hashes_);
     const Problem &p = *t.p;
     std::vector<std::string> on = {rules, t.file, std::to_string(static_cast<int>(t.part)), made, source,
-                                   std::to_string(time_limit_of(p)), std::to_string(overrun),
+                                   std::to_string(time_limit_of(p)), std::to_string(mutant_overrun),
                                    std::to_string(min_output_cap), std::to_string(max_output_cap)};
     if (t.part == Part::solution && !p.output_validator.empty()) {
         on.push_back(program_hashes_.of(ctx_.tool(p.output_validator)));

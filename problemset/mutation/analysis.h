@@ -80,7 +80,8 @@ private:
     std::string folder_of(const Target &t) const { return scratch_ + "/" + t.p->name + "/" + t.program; }
     std::string compile(const Target &t, const std::string &dir, const std::string &text, std::string *why,
                         bool *clean = nullptr);
-    // "" when the program passes the case, else how it fails.
+    // The program at `bin` judged on the case; fails: "" when it passes, else how it fails.
+    Judged judged(Target &t, const std::string &bin, const std::string &dir, const Case &c);
     std::string fails(Target &t, const std::string &bin, const std::string &dir, const Case &c);
     Outcome judge(Target &t, size_t m, bool verbose);
     Outcome decide_survivor(Target &t, size_t m, bool verbose);

@@ -19,9 +19,6 @@ namespace mutation {
 // generator of them: fixed seeds, so that a run repeats.
 const long stress_rounds = 30, extreme_rounds = 4;
 const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20;
-// Wall seconds past the time limit before a mutant's run is stopped: every core is busy, so by
-// then its own time is past the limit too, and a loop costs the limit, not twice it.
-const double overrun = 0.25;
 // Part of every kept result's key: bumped when what decides a mutant's fate changes here.
 const char *const rules = "mutants-2";
 

@@ -159,45 +159,50 @@ bool printable_survivor(const json &s) {
     return s["fate"] != "live" || (text(s, "input") && text(s, "difference") && text(s, "replay"));
 }
 
-int merge_checked(const std::vector<std::string> &files, const std::string &json_out) {
-    struct Shard {
-        std::string file;
-        json j;
-        unsigned at = 1, of = 1;
-    };
-    std::vector<Shard> shards;
-    for (auto &f : files) {
-        Shard s;
-        s.file = f;
-        s.j = read_json(f);
-        if (!s.j.is_object() || s.j.value("command", json()) != "mutants")
-            throw UsageError(f + " is not the JSON of a problemset mutants run");
-        try {
-            if (s.j.value("schema", 0) != schema)
-                throw UsageError(f + " is of schema " + std::to_string(s.j.value("schema", 0)) + ", not " + std::to_string(schema) +
-                                 ": made by another problemset");
-            if (s.j.contains("changed_since"))
-                throw UsageError(f + " ran with --changed-since, whose changed sources every shard runs whole");
-            if (s.j.contains("shard")) {
-                s.at = s.j["shard"].at("at").get<unsigned>();
-                s.of = s.j["shard"].at("of").get<unsigned>();
-            }
-            for (const char *list : {"sources", "results", "survivors"})
-                if (s.j.contains(list) && !s.j[list].is_array()) throw UsageError(f + " is not the JSON of a problemset mutants run");
-            for (auto &src : s.j.at("sources"))
-                src.at("problem").get<std::string>(), src.at("file").get<std::string>(), src.at("all_mutants").get<long>();
-            for (auto &r : s.j.at("results")) r.at("id").get<std::string>();
-            s.j.at("run").get<std::string>();
-            const json &survivors = s.j.value("survivors", json::array());
-            for (size_t i = 0; i < survivors.size(); ++i)
-                if (!printable_survivor(survivors[i]))
-                    throw UsageError(f + " is not the JSON of a problemset mutants run: its survivor " + std::to_string(i + 1) +
-                                     " is not one");
-        } catch (const json::exception &) {
-            throw UsageError(f + " is not the JSON of a problemset mutants run");
+struct Shard {
+    std::string file;
+    json j;
+    unsigned at = 1, of = 1;
+};
+
+// A shard read and checked alone: a mutants run of this schema, without --changed-since, with
+// every field that the merge and the table read of the type they read it as.
+Shard read_shard(const std::string &f) {
+    Shard s;
+    s.file = f;
+    s.j = read_json(f);
+    if (!s.j.is_object() || s.j.value("command", json()) != "mutants")
+        throw UsageError(f + " is not the JSON of a problemset mutants run");
+    try {
+        if (s.j.value("schema", 0) != schema)
+            throw UsageError(f + " is of schema " + std::to_string(s.j.value("schema", 0)) + ", not " + std::to_string(schema) +
+                             ": made by another problemset");
+        if (s.j.contains("changed_since"))
+            throw UsageError(f + " ran with --changed-since, whose changed sources every shard runs whole");
+        if (s.j.contains("shard")) {
+            s.at = s.j["shard"].at("at").get<unsigned>();
+            s.of = s.j["shard"].at("of").get<unsigned>();
         }
-        shards.push_back(std::move(s));
+        for (const char *list : {"sources", "results", "survivors"})
+            if (s.j.contains(list) && !s.j[list].is_array()) throw UsageError(f + " is not the JSON of a problemset mutants run");
+        for (auto &src : s.j.at("sources"))
+            src.at("problem").get<std::string>(), src.at("file").get<std::string>(), src.at("all_mutants").get<long>();
+        for (auto &r : s.j.at("results")) r.at("id").get<std::string>();
+        s.j.at("run").get<std::string>();
+        const json &survivors = s.j.value("survivors", json::array());
+        for (size_t i = 0; i < survivors.size(); ++i)
+            if (!printable_survivor(survivors[i]))
+                throw UsageError(f + " is not the JSON of a problemset mutants run: its survivor " + std::to_string(i + 1) +
+                                 " is not one");
+    } catch (const json::exception &) {
+        throw UsageError(f + " is not the JSON of a problemset mutants run");
     }
+    return s;
+}
+
+// The shards against the first: one run, split one way, over the same sources; each shard
+// once, each mutant in one shard, no shard missing.
+void check_together(const std::vector<Shard> &shards) {
     const Shard &one = shards.front();
     std::map<unsigned, std::string> seen;
     std::map<std::string, std::string> holder;  // mutant id -> its shard's file
@@ -226,7 +231,12 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
     }
     for (unsigned k = 1; k <= one.of; ++k)
         if (!seen.count(k)) throw UsageError("shard " + std::to_string(k) + " of " + std::to_string(one.of) + " is missing");
+}
 
+// The shards as one run: the counts summed per source (refused unless they hold every mutant
+// of each), the results and survivors of all, the longest shard's seconds.
+json join(const std::vector<Shard> &shards, const std::vector<std::string> &files) {
+    const Shard &one = shards.front();
     json m = {{"command", "mutants"}, {"schema", schema}, {"run", one.j["run"]}, {"sources", one.j["sources"]},
               {"survivors", json::array()}, {"results", json::array()}};
     long live = 0, runs = 0, kept = 0, total = 0;
@@ -267,11 +277,19 @@ int merge_checked(const std::vector<std::string> &files, const std::string &json
     m["kept"] = kept;
     m["seconds"] = seconds;
     m["merged"] = {{"shards", one.of}, {"files", files}};
+    return m;
+}
+
+int merge_checked(const std::vector<std::string> &files, const std::string &json_out) {
+    std::vector<Shard> shards;
+    for (auto &f : files) shards.push_back(read_shard(f));
+    check_together(shards);
+    json m = join(shards, files);
     print_results(m, stdout, true);
-    std::printf("%u shards of one run merged; the longest took %.1f s\n", one.of, seconds);
+    std::printf("%u shards of one run merged; the longest took %.1f s\n", shards.front().of, m["seconds"].get<double>());
     std::fflush(stdout);
     write_json(json_out, m);
-    return live ? 1 : 0;
+    return m["live"].get<long>() ? 1 : 0;
 }
 
 }  // namespace
