@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Headers of the project that a validator's source includes by quotes: they travel with it.
-// Scanned by hand: a regex's recursion runs out of stack on a long line.
+// Scanned by hand: a pattern matcher's recursion runs out of stack on a long line.
 std::vector<std::string> project_headers(const std::string &source) {
     std::vector<std::string> h;
     auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-'; };
@@ -215,127 +214,216 @@ Format package_format(const std::string &dir) {
     return Format::legacy;
 }
 
-std::vector<RuleFault> check_package_rules(const std::string &dir) {
-    std::vector<RuleFault> faults;
-    auto fault = [&](const std::string &file, const std::string &what) { faults.push_back({file, what}); };
-    Format f = package_format(dir);
-    const bool legacy = f == Format::legacy;
+bool letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-    // Names, links, and the files of every folder.
-    static const std::regex name_rule("^[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}$");
-    std::set<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string rel = it->path().lexically_relative(dir).string();  // a link stays itself
-        std::string name = it->path().filename().string();
-        if (it->is_symlink()) fault(rel, "is a link; a package holds no links");
-        else if (it->is_regular_file()) files.insert(rel);
-        if (rel != ".timelimit" && !std::regex_match(name, name_rule)) fault(rel, "breaks the file-name rule");
+bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool allowed_file_name(const std::string &name) {
+    if (name.empty() || name.size() > 255 || !(letter_or_digit(name[0]) || name[0] == '_')) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return letter_or_digit(c) || c == '_' || c == '.' || c == '-'; });
+}
+
+bool package_uuid(const std::string &text) {
+    if (text.size() != 36) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !hex_digit(text[i])) return false;
     }
-    if (ec) fault(".", "cannot be read: " + ec.message());
+    return true;
+}
 
-    // problem.yaml: the keys of its version.
+bool statement_file(const std::string &path, Format f) {
+    const bool legacy = f == Format::legacy;
+    std::string stem = legacy ? "problem_statement/problem." : "statement/problem.";
+    if (path.compare(0, stem.size(), stem) != 0) return false;
+    // What follows is [LANGUAGE.]EXTENSION, the language two or three small letters.
+    std::string rest = path.substr(stem.size());
+    size_t dot = rest.find('.');
+    std::string language = dot == std::string::npos ? "" : rest.substr(0, dot);
+    std::string extension = dot == std::string::npos ? rest : rest.substr(dot + 1);
+    if (dot == std::string::npos ? !legacy
+                                 : language.size() < 2 || language.size() > 3 ||
+                                       !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return false;
+    return extension == "tex" || extension == "pdf" || (!legacy && extension == "md");
+}
+
+namespace {
+
+// A package folder as its rules are checked: what it holds and what breaks them so far.
+struct RuleCheck {
+    std::string dir;
+    Format f;
+    bool legacy;
+    std::set<std::string> files;  // regular files, relative to dir
+    std::vector<RuleFault> faults;
+
+    void fault(const std::string &file, const std::string &what) { faults.push_back({file, what}); }
+};
+
+// Names, links, and the files of every folder.
+void check_names(RuleCheck &c) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(c.dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string rel = it->path().lexically_relative(c.dir).string();  // a link stays itself
+        std::string name = it->path().filename().string();
+        if (it->is_symlink()) c.fault(rel, "is a link; a package holds no links");
+        else if (it->is_regular_file()) c.files.insert(rel);
+        if (rel != ".timelimit" && !allowed_file_name(name)) c.fault(rel, "breaks the file-name rule");
+    }
+    if (ec) c.fault(".", "cannot be read: " + ec.message());
+}
+
+void check_problem_keys(RuleCheck &c, const YAML::Node &y) {
+    const std::set<std::string> legacy_keys = {"problem_format_version", "type", "name", "uuid", "author", "source",
+                                               "source_url", "license", "rights_owner", "limits", "validation",
+                                               "validator_flags", "grading", "keywords"};
+    const std::set<std::string> current_keys = {"problem_format_version", "type", "name", "uuid", "version", "credits",
+                                                "source", "license", "rights_owner", "embargo_until", "limits",
+                                                "keywords", "languages", "allow_file_writing", "constants"};
+    for (auto kv : y) {
+        std::string k = kv.first.as<std::string>();
+        if (!(c.legacy ? legacy_keys : current_keys).count(k))
+            c.fault("problem.yaml", "unknown key '" + k + "' for the " + version_text(c.f) + " format");
+    }
+    if (!c.legacy)
+        for (const char *k : {"problem_format_version", "name", "uuid"})
+            if (!y[k]) c.fault("problem.yaml", std::string("lacks ") + k + ", which the 2025-09 format requires");
+    if (y["uuid"] && (!y["uuid"].IsScalar() || !package_uuid(y["uuid"].as<std::string>())))
+        c.fault("problem.yaml", "uuid is not a UUID");
+}
+
+void check_license(RuleCheck &c, const YAML::Node &y) {
+    std::string license = y["license"] && y["license"].IsScalar() ? y["license"].as<std::string>() : "unknown";
+    static const std::set<std::string> licenses = {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"};
+    if (!licenses.count(license)) c.fault("problem.yaml", "license '" + license + "' is not one of the format's");
+    if (license != "unknown" && license != "public domain" && !y["rights_owner"] && !(y["credits"] || y["author"]))
+        c.fault("problem.yaml", "a license other than unknown or public domain needs rights_owner");
+}
+
+// The time limit, and in the legacy format the custom validation that an output validator needs.
+void check_judging_keys(RuleCheck &c, const YAML::Node &y) {
+    if (!c.legacy && (!y["limits"] || !y["limits"]["time_limit"])) c.fault("problem.yaml", "lacks limits.time_limit");
+    bool custom = y["validation"] && y["validation"].IsScalar() && y["validation"].as<std::string>().rfind("custom", 0) == 0;
+    bool has_ov = false;
+    for (auto &file : c.files) has_ov |= file.rfind(layout::output_validators(c.f), 0) == 0;
+    if (c.legacy && custom != has_ov)
+        c.fault(custom ? "problem.yaml" : "output_validators", custom ? "says validation: custom without output_validators/"
+                                                                       : "has an output validator without validation: custom");
+}
+
+// problem.yaml: the keys of its version.
+void check_problem_yaml(RuleCheck &c) {
     YAML::Node y;
     try {
-        y = YAML::LoadFile(dir + "/" + layout::problem_yaml);
+        y = YAML::LoadFile(c.dir + "/" + layout::problem_yaml);
     } catch (const YAML::Exception &e) {
-        fault("problem.yaml", std::string("cannot be read: ") + e.what());
+        c.fault("problem.yaml", std::string("cannot be read: ") + e.what());
     }
-    if (y && !y.IsMap()) fault("problem.yaml", "is not a map of keys");
+    if (y && !y.IsMap()) c.fault("problem.yaml", "is not a map of keys");
     if (y && y.IsMap()) {
-        const std::set<std::string> legacy_keys = {"problem_format_version", "type", "name", "uuid", "author", "source",
-                                                   "source_url", "license", "rights_owner", "limits", "validation",
-                                                   "validator_flags", "grading", "keywords"};
-        const std::set<std::string> current_keys = {"problem_format_version", "type", "name", "uuid", "version", "credits",
-                                                    "source", "license", "rights_owner", "embargo_until", "limits",
-                                                    "keywords", "languages", "allow_file_writing", "constants"};
-        for (auto kv : y) {
-            std::string k = kv.first.as<std::string>();
-            if (!(legacy ? legacy_keys : current_keys).count(k))
-                fault("problem.yaml", "unknown key '" + k + "' for the " + version_text(f) + " format");
-        }
-        if (!legacy)
-            for (const char *k : {"problem_format_version", "name", "uuid"})
-                if (!y[k]) fault("problem.yaml", std::string("lacks ") + k + ", which the 2025-09 format requires");
-        static const std::regex uuid_rule("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
-        if (y["uuid"] && (!y["uuid"].IsScalar() || !std::regex_match(y["uuid"].as<std::string>(), uuid_rule)))
-            fault("problem.yaml", "uuid is not a UUID");
-        std::string license = y["license"] && y["license"].IsScalar() ? y["license"].as<std::string>() : "unknown";
-        static const std::set<std::string> licenses = {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"};
-        if (!licenses.count(license)) fault("problem.yaml", "license '" + license + "' is not one of the format's");
-        if (license != "unknown" && license != "public domain" && !y["rights_owner"] && !(y["credits"] || y["author"]))
-            fault("problem.yaml", "a license other than unknown or public domain needs rights_owner");
-        if (!legacy && (!y["limits"] || !y["limits"]["time_limit"])) fault("problem.yaml", "lacks limits.time_limit");
-        bool custom = y["validation"] && y["validation"].IsScalar() && y["validation"].as<std::string>().rfind("custom", 0) == 0;
-        bool has_ov = false;
-        for (auto &file : files) has_ov |= file.rfind(layout::output_validators(f), 0) == 0;
-        if (legacy && custom != has_ov)
-            fault(custom ? "problem.yaml" : "output_validators", custom ? "says validation: custom without output_validators/"
-                                                                         : "has an output validator without validation: custom");
+        check_problem_keys(c, y);
+        check_license(c, y);
+        check_judging_keys(c, y);
     }
-    if (legacy && !files.count(layout::time_limit)) fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
-    if (!legacy && files.count(layout::time_limit))
-        fault(".timelimit", "is in a 2025-09 package, which states its time limit in problem.yaml alone");
+}
 
-    // The parts each version requires, and the statement folder of the version.
-    std::string statement = legacy ? "problem_statement/" : "statement/";
-    static const std::regex legacy_statement(R"(^problem_statement/problem(\.[a-z]{2,3})?\.(tex|pdf)$)");
-    static const std::regex current_statement(R"(^statement/problem\.[a-z]{2,3}\.(tex|md|pdf)$)");
+void check_time_limit_file(RuleCheck &c) {
+    if (c.legacy && !c.files.count(layout::time_limit))
+        c.fault(".timelimit", "is missing: judging systems that do not derive the limit read it");
+    if (!c.legacy && c.files.count(layout::time_limit))
+        c.fault(".timelimit", "is in a 2025-09 package, which states its time limit in problem.yaml alone");
+}
+
+// The top-level parts of the version.
+void check_parts(RuleCheck &c) {
+    static const std::set<std::string> legacy_tops = {"problem.yaml", ".timelimit", "problem_statement", "data", "submissions",
+                                                      "input_validators", "output_validators", "attachments", "include", "graders"};
+    static const std::set<std::string> current_tops = {"problem.yaml", ".timelimit", "statement", "data", "submissions",
+                                                       "input_validators", "output_validator", "attachments", "solution",
+                                                       "generators", "include", "static_validator", "input_visualizer",
+                                                       "output_visualizer"};
+    for (auto &file : c.files) {
+        std::string top = file.substr(0, file.find('/'));
+        if (!(c.legacy ? legacy_tops : current_tops).count(top))
+            c.fault(top, std::string("is not a part of a ") + version_text(c.f) + " package");
+    }
+}
+
+// The parts each version requires: a statement in the version's folder, an accepted
+// submission and an input validator.
+void check_required_parts(RuleCheck &c) {
     bool has_statement = false, has_accepted = false, has_validator = false;
-    for (auto &file : files) {
-        has_statement |= std::regex_match(file, legacy ? legacy_statement : current_statement);
+    for (auto &file : c.files) {
+        has_statement |= statement_file(file, c.f);
         has_accepted |= file.rfind("submissions/accepted/", 0) == 0;
         has_validator |= file.rfind("input_validators/", 0) == 0;
-        std::string top = file.substr(0, file.find('/'));
-        static const std::set<std::string> legacy_tops = {"problem.yaml", ".timelimit", "problem_statement", "data", "submissions",
-                                                          "input_validators", "output_validators", "attachments", "include", "graders"};
-        static const std::set<std::string> current_tops = {"problem.yaml", ".timelimit", "statement", "data", "submissions",
-                                                           "input_validators", "output_validator", "attachments", "solution",
-                                                           "generators", "include", "static_validator", "input_visualizer",
-                                                           "output_visualizer"};
-        if (!(legacy ? legacy_tops : current_tops).count(top))
-            fault(top, std::string("is not a part of a ") + version_text(f) + " package");
     }
-    if (!has_statement) fault(statement, "holds no statement of the " + std::string(version_text(f)) + " format");
-    if (!has_accepted) fault("submissions/accepted", "holds no accepted submission");
-    if (!has_validator) fault("input_validators", "holds no input validator");
+    std::string statement = c.legacy ? "problem_statement/" : "statement/";
+    if (!has_statement) c.fault(statement, "holds no statement of the " + std::string(version_text(c.f)) + " format");
+    if (!has_accepted) c.fault("submissions/accepted", "holds no accepted submission");
+    if (!has_validator) c.fault("input_validators", "holds no input validator");
+}
 
-    // Test data: the groups of the version, and each case with its files.
-    const std::set<std::string> groups(layout::groups(f).begin(), layout::groups(f).end());
-    std::map<std::string, std::set<std::string>> cases;  // data/<group>/.../<stem> -> extensions
+// Each case of the test data (data/<group>/.../<stem>) and the extensions of its files; a file
+// outside the version's groups is a fault.
+std::map<std::string, std::set<std::string>> data_cases(RuleCheck &c) {
+    const std::set<std::string> groups(layout::groups(c.f).begin(), layout::groups(c.f).end());
+    std::map<std::string, std::set<std::string>> cases;
     bool has_secret = false;
-    for (auto &file : files) {
+    for (auto &file : c.files) {
         if (file.rfind("data/", 0) != 0) continue;
         std::string rest = file.substr(5);
         size_t slash = rest.find('/');
         std::string group = rest.substr(0, slash);
         if (slash == std::string::npos || !groups.count(group)) {
-            fault("data/" + group, std::string("is not a test data group of the ") + version_text(f) + " format");
+            c.fault("data/" + group, std::string("is not a test data group of the ") + version_text(c.f) + " format");
             continue;
         }
         has_secret |= group == "secret";
         fs::path path(file);
         cases[(path.parent_path() / path.stem()).string()].insert(path.extension().string());
     }
-    if (!has_secret) fault("data/secret", "holds no test");
-    for (auto &c : cases) {
-        std::string group = c.first.substr(5, c.first.find('/', 5) - 5);
-        auto has = [&](const char *ext) { return c.second.count(ext) > 0; };
-        if (group == "invalid_input") {
-            if (!has(".in")) fault(c.first, "has no .in");
-            if (has(".ans")) fault(c.first + ".ans", "an invalid input has no answer");
-        } else if (group == "valid_output" || group == "invalid_output") {
-            for (const char *ext : {".in", ".ans", ".out"})
-                if (!has(ext)) fault(c.first + ext, "is missing: a validator test holds .in, .ans and .out");
-        } else {
-            if (has(".in") && !has(".ans")) fault(c.first + ".in", "has no .ans beside it");
-            std::error_code size_ec;
-            if (has(".ans") && fs::file_size(dir + "/" + c.first + ".ans", size_ec) == 0 && !size_ec)
-                fault(c.first + ".ans", "is empty: a test on which printing nothing is right rejects no program that prints nothing");
-            if (has(".ans") && !has(".in")) fault(c.first + ".ans", "has no .in beside it");
-        }
+    if (!has_secret) c.fault("data/secret", "holds no test");
+    return cases;
+}
+
+// Each case with the files its group asks for.
+void check_case(RuleCheck &c, const std::string &stem, const std::set<std::string> &extensions) {
+    std::string group = stem.substr(5, stem.find('/', 5) - 5);
+    auto has = [&](const char *ext) { return extensions.count(ext) > 0; };
+    if (group == "invalid_input") {
+        if (!has(".in")) c.fault(stem, "has no .in");
+        if (has(".ans")) c.fault(stem + ".ans", "an invalid input has no answer");
+    } else if (group == "valid_output" || group == "invalid_output") {
+        for (const char *ext : {".in", ".ans", ".out"})
+            if (!has(ext)) c.fault(stem + ext, "is missing: a validator test holds .in, .ans and .out");
+    } else {
+        if (has(".in") && !has(".ans")) c.fault(stem + ".in", "has no .ans beside it");
+        std::error_code size_ec;
+        if (has(".ans") && fs::file_size(c.dir + "/" + stem + ".ans", size_ec) == 0 && !size_ec)
+            c.fault(stem + ".ans", "is empty: a test on which printing nothing is right rejects no program that prints nothing");
+        if (has(".ans") && !has(".in")) c.fault(stem + ".ans", "has no .in beside it");
     }
-    return faults;
+}
+
+// Test data: the groups of the version, and each case with its files.
+void check_test_data(RuleCheck &c) {
+    for (auto &one : data_cases(c)) check_case(c, one.first, one.second);
+}
+
+}  // namespace
+
+std::vector<RuleFault> check_package_rules(const std::string &dir) {
+    Format f = package_format(dir);
+    RuleCheck c{dir, f, f == Format::legacy, {}, {}};
+    check_names(c);
+    check_problem_yaml(c);
+    check_time_limit_file(c);
+    check_parts(c);
+    check_required_parts(c);
+    check_test_data(c);
+    return c.faults;
 }
 
 namespace {

@@ -50,6 +50,15 @@ struct RuleFault {
     std::string file, what;
 };
 std::vector<RuleFault> check_package_rules(const std::string &dir);
+// The rules on single names, checked character by character. A file or folder name: 1 to 255
+// letters, digits, '_', '.' and '-', the first a letter, a digit or '_'.
+bool allowed_file_name(const std::string &name);
+// problem.yaml's uuid: 8-4-4-4-12 hexadecimal digits, in either case.
+bool package_uuid(const std::string &text);
+// A statement of the version, by its path in the package: problem.LANGUAGE.EXTENSION in the
+// statement folder, the language two or three small letters (optional in legacy), the
+// extension tex or pdf (or md in 2025-09).
+bool statement_file(const std::string &path, Format f);
 
 // The package folder as one zip at `zip` (written aside, read back, then renamed).
 void write_zip(const std::string &dir, const std::string &zip);

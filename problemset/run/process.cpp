@@ -179,62 +179,79 @@ private:
     bool reaped_ = false;
 };
 
-}  // namespace
-
-RunResult run_process(const RunRequest &job) {
-    if (int s = interrupted()) throw Interrupted(s);
-    RunResult r;
-    // Every descriptor is close-on-exec, so children started by other threads never inherit
-    // the ends of our pipes (an inherited write end would keep a read from ever finishing).
+// The pipes between us and the child. Every descriptor is close-on-exec, so children started
+// by other threads never inherit the ends of our pipes (an inherited write end would keep a
+// read from ever finishing).
+struct Pipes {
     Fd in_r, in_w, out_r, out_w, err_r, err_w, report_r, report_w;
-    auto pipe_of = [](Fd &read_end, Fd &write_end) {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) return false;
-        read_end.fd = p[0];
-        write_end.fd = p[1];
-        return true;
-    };
+};
+
+bool pipe_of(Fd &read_end, Fd &write_end) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) return false;
+    read_end.fd = p[0];
+    write_end.fd = p[1];
+    return true;
+}
+
+// Standard input is the input file when one is named, else a pipe we feed. False, with the
+// result saying so, when one cannot be had.
+bool open_pipes(const RunRequest &job, Pipes &p, RunResult &r) {
     if (!job.input_file.empty()) {
-        in_r.fd = open(job.input_file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in_r.fd < 0) {
+        p.in_r.fd = open(job.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (p.in_r.fd < 0) {
             r.started = false;
             r.err = job.input_file + ": " + strerror(errno);
-            return r;
+            return false;
         }
-    } else if (!pipe_of(in_r, in_w)) {
+    } else if (!pipe_of(p.in_r, p.in_w)) {
         r.started = false;
-        return r;
+        return false;
     }
-    if (!pipe_of(out_r, out_w) || !pipe_of(err_r, err_w) || !pipe_of(report_r, report_w)) {
+    if (!pipe_of(p.out_r, p.out_w) || !pipe_of(p.err_r, p.err_w) || !pipe_of(p.report_r, p.report_w)) {
         r.started = false;
-        return r;
+        return false;
     }
-    std::vector<std::string> words{job.argv0.empty() ? job.path : job.argv0};
-    words.insert(words.end(), job.args.begin(), job.args.end());
-    std::vector<char *> argv;
-    for (auto &w : words) argv.push_back(const_cast<char *>(w.c_str()));
-    argv.push_back(nullptr);
-    std::string mark = owner_mark();
-    auto name_of = [](const std::string &x) { return x.substr(0, x.find('=') + 1); };
-    std::vector<char *> env;
-    for (char **e = environ; *e; ++e) {
-        bool replaced = std::strncmp(*e, mark.c_str(), name_of(mark).size()) == 0;
-        for (auto &x : job.env) replaced |= std::strncmp(*e, x.c_str(), name_of(x).size()) == 0;
-        if (!replaced) env.push_back(*e);
-    }
-    for (auto &x : job.env) env.push_back(const_cast<char *>(x.c_str()));
-    env.push_back(mark.data());
-    env.push_back(nullptr);
+    return true;
+}
 
+// The child's argv and environment, built before vfork: the child may not allocate. Its
+// environment is ours with the job's variables and our owner mark in place of any of theirs.
+// Pointers into its own strings: it is neither copied nor moved.
+struct Command {
+    std::vector<std::string> words;
+    std::vector<char *> argv, env;
+    std::string mark;
+
+    explicit Command(const RunRequest &job) : words{job.argv0.empty() ? job.path : job.argv0}, mark(owner_mark()) {
+        words.insert(words.end(), job.args.begin(), job.args.end());
+        for (auto &w : words) argv.push_back(const_cast<char *>(w.c_str()));
+        argv.push_back(nullptr);
+        auto name_of = [](const std::string &x) { return x.substr(0, x.find('=') + 1); };
+        for (char **e = environ; *e; ++e) {
+            bool replaced = std::strncmp(*e, mark.c_str(), name_of(mark).size()) == 0;
+            for (auto &x : job.env) replaced |= std::strncmp(*e, x.c_str(), name_of(x).size()) == 0;
+            if (!replaced) env.push_back(*e);
+        }
+        for (auto &x : job.env) env.push_back(const_cast<char *>(x.c_str()));
+        env.push_back(mark.data());
+        env.push_back(nullptr);
+    }
+    Command(const Command &) = delete;
+    Command &operator=(const Command &) = delete;
+};
+
+// The child's descriptors and limits.
+Launch launch_of(const RunRequest &job, const Pipes &p, const Command &c) {
     Launch l{};
     l.path = job.path.c_str();
-    l.argv = argv.data();
-    l.envp = env.data();
+    l.argv = c.argv.data();
+    l.envp = c.env.data();
     l.cwd = job.cwd.empty() ? nullptr : job.cwd.c_str();
-    l.fds[0] = in_r.fd;
-    l.fds[1] = out_w.fd;
-    l.fds[2] = err_w.fd;
-    l.report = report_w.fd;
+    l.fds[0] = p.in_r.fd;
+    l.fds[1] = p.out_w.fd;
+    l.fds[2] = p.err_w.fd;
+    l.report = p.report_w.fd;
     l.parent = getpid();
     l.core = rlimit{0, 0};
     l.files = limit(RLIMIT_FSIZE, job.max_output);  // a file it writes is output too
@@ -252,43 +269,65 @@ RunResult run_process(const RunRequest &job) {
     // SIGXCPU at the limit, a second later SIGKILL for a program that ignores it.
     l.cpu = limit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(job.cpu_limit)) + 1);
     if (l.cpu.rlim_cur > 1) --l.cpu.rlim_cur;
-    pid_t pid = start(l);
-    int start_errno = errno;
-    in_r.reset();
-    out_w.reset();
-    err_w.reset();
-    report_w.reset();
-    if (pid < 0) {
-        r.started = false;
-        r.err = job.path + ": " + strerror(start_errno);
-        return r;
-    }
-    Running child(pid, mark);
+    return l;
+}
+
+// The errno with which the child's execve failed, or 0 once it runs the program: the report
+// pipe closes on exec.
+int exec_failure(Fd &report_r) {
     int failed = 0;
     ssize_t got;
     while ((got = read(report_r.fd, &failed, sizeof failed)) < 0 && errno == EINTR) {
     }
-    if (got == sizeof failed) {
-        child.reap(nullptr, nullptr);
-        if (int s = interrupted()) throw Interrupted(s);
-        r.started = false;
-        r.err = job.path + ": " + strerror(failed);
-        return r;
-    }
+    return got == sizeof failed ? failed : 0;
+}
 
-    size_t sent = 0;
-    if (in_w.fd >= 0) {
-        fcntl(in_w.fd, F_SETFL, fcntl(in_w.fd, F_GETFL) | O_NONBLOCK);
-        if (job.input.empty()) in_w.reset();
+// Standard output and standard error as far as they are ready, each held at the cap, so that
+// a flood costs no more memory than the cap.
+void take_output(const RunRequest &job, Pipes &p, const pollfd fds[2], ErrorKept &error, RunResult &r) {
+    Fd *outs[2] = {&p.out_r, &p.err_r};
+    char buf[65536];
+    for (int i = 0; i < 2; ++i) {
+        if (outs[i]->fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = read(outs[i]->fd, buf, sizeof buf);
+        if (n > 0 && i == 0) {
+            size_t room = job.max_output - std::min(job.max_output, r.out.size());
+            r.out.append(buf, std::min(room, static_cast<size_t>(n)));
+            if (static_cast<size_t>(n) > room) r.flooded = true;
+        } else if (n > 0) {
+            size_t room = job.max_output - std::min(job.max_output, error.written());
+            error.add(buf, std::min(room, static_cast<size_t>(n)));
+            if (static_cast<size_t>(n) > room) r.flooded = true;
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            outs[i]->reset();
+        }
     }
-    Fd *outs[2] = {&out_r, &err_r};
-    ErrorKept error;
+}
+
+// As much of the input as the pipe takes now; the pipe closes once all is sent.
+void feed_input(const RunRequest &job, Fd &in_w, short revents, size_t &sent) {
+    if (in_w.fd < 0 || !(revents & (POLLOUT | POLLERR | POLLHUP))) return;
+    ssize_t n = write(in_w.fd, job.input.data() + sent, job.input.size() - sent);
+    if (n > 0) sent += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR) sent = job.input.size();  // it stopped reading
+    if (sent == job.input.size()) in_w.reset();
+}
+
+// The deadline in the clock's time points, counted in fractions as the timeout is.
+using Deadline = decltype(std::chrono::steady_clock::now() + std::chrono::duration<double>(0));
+
+// Feeds the input and takes the output until the program has ended and its output is closed,
+// the deadline passes or the output passes the cap. Its output may end long before it does:
+// the deadline holds for both.
+void exchange(const RunRequest &job, Pipes &p, Running &child, Deadline deadline, ErrorKept &error, RunResult &r) {
+    size_t sent = 0;
+    if (p.in_w.fd >= 0) {
+        fcntl(p.in_w.fd, F_SETFL, fcntl(p.in_w.fd, F_GETFL) | O_NONBLOCK);
+        if (job.input.empty()) p.in_w.reset();
+    }
     bool ended = false;
-    // Its output may end long before it does: the deadline holds for both.
-    auto begun = std::chrono::steady_clock::now();
-    auto deadline = begun + std::chrono::duration<double>(job.timeout);
-    while (!ended || out_r.fd >= 0 || err_r.fd >= 0) {
-        pollfd fds[4] = {{out_r.fd, POLLIN, 0}, {err_r.fd, POLLIN, 0}, {in_w.fd, POLLOUT, 0},
+    while (!ended || p.out_r.fd >= 0 || p.err_r.fd >= 0) {
+        pollfd fds[4] = {{p.out_r.fd, POLLIN, 0}, {p.err_r.fd, POLLIN, 0}, {p.in_w.fd, POLLOUT, 0},
                          {ended ? -1 : child.pidfd(), POLLIN, 0}};
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
@@ -300,41 +339,20 @@ RunResult run_process(const RunRequest &job) {
             if (errno == EINTR) continue;
             break;
         }
-        char buf[65536];
-        for (int i = 0; i < 2; ++i) {
-            if (outs[i]->fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            ssize_t n = read(outs[i]->fd, buf, sizeof buf);
-            if (n > 0 && i == 0) {
-                // Held at the cap, so that a flood costs no more memory than the cap.
-                size_t room = job.max_output - std::min(job.max_output, r.out.size());
-                r.out.append(buf, std::min(room, static_cast<size_t>(n)));
-                if (static_cast<size_t>(n) > room) r.flooded = true;
-            } else if (n > 0) {
-                size_t room = job.max_output - std::min(job.max_output, error.written());
-                error.add(buf, std::min(room, static_cast<size_t>(n)));
-                if (static_cast<size_t>(n) > room) r.flooded = true;
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                outs[i]->reset();
-            }
-        }
+        take_output(job, p, fds, error, r);
         if (r.flooded) break;
-        if (in_w.fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = write(in_w.fd, job.input.data() + sent, job.input.size() - sent);
-            if (n > 0) sent += static_cast<size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) sent = job.input.size();  // it stopped reading
-            if (sent == job.input.size()) in_w.reset();
-        }
+        feed_input(job, p.in_w, fds[2].revents, sent);
         if (!ended && (child.pidfd() >= 0 ? (fds[3].revents & POLLIN) != 0 : child.ended())) {
             ended = true;
-            in_w.reset();
+            p.in_w.reset();
             child.end_left();
         }
     }
-    error.give(r);
-    int ws = 0;
-    rusage ru{};
-    child.reap(&ws, &ru);
-    if (int s = interrupted()) throw Interrupted(s);  // whatever it gave, it was cut short
+}
+
+// How the reaped program ended and what it used.
+void record_ending(const RunRequest &job, const Launch &l, int ws, const rusage &ru,
+                   std::chrono::steady_clock::time_point begun, RunResult &r) {
     r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     if (WIFEXITED(ws)) {
@@ -349,5 +367,48 @@ RunResult run_process(const RunRequest &job) {
     if (l.limit_memory && r.status != 0 && !r.timed_out && !r.flooded &&
         static_cast<size_t>(ru.ru_maxrss) * 1024 >= job.memory / 3)
         r.memory_exceeded = true;
+}
+
+}  // namespace
+
+RunResult run_process(const RunRequest &job) {
+    if (int s = interrupted()) throw Interrupted(s);
+    RunResult r;
+    Pipes p;
+    if (!open_pipes(job, p, r)) return r;
+    Command command(job);
+    Launch l = launch_of(job, p, command);
+
+    pid_t pid = start(l);
+    int start_errno = errno;
+    // The child's ends are its own now: a read ends once the child closes them.
+    p.in_r.reset();
+    p.out_w.reset();
+    p.err_w.reset();
+    p.report_w.reset();
+    if (pid < 0) {
+        r.started = false;
+        r.err = job.path + ": " + strerror(start_errno);
+        return r;
+    }
+    Running child(pid, command.mark);
+    if (int failed = exec_failure(p.report_r)) {
+        child.reap(nullptr, nullptr);
+        if (int s = interrupted()) throw Interrupted(s);
+        r.started = false;
+        r.err = job.path + ": " + strerror(failed);
+        return r;
+    }
+
+    auto begun = std::chrono::steady_clock::now();
+    ErrorKept error;
+    exchange(job, p, child, begun + std::chrono::duration<double>(job.timeout), error, r);
+    error.give(r);
+
+    int ws = 0;
+    rusage ru{};
+    child.reap(&ws, &ru);
+    if (int s = interrupted()) throw Interrupted(s);  // whatever it gave, it was cut short
+    record_ending(job, l, ws, ru, begun, r);
     return r;
 }
