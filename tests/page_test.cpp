@@ -272,6 +272,43 @@ TEST(Report, Refusals) {
     EXPECT_EQ(read_file(v.out + "/report.html"), "mine\n");
 }
 
+// Kept files are read as untrusted: a .verify.json of another shape is one line and status 2
+// (not an abort), and a .mutants.json of another shape only leaves its section unread.
+TEST(Report, KeptFilesOfAnotherShape) {
+    Verified v;
+    ASSERT_EQ(v.verify.status, 0) << v.verify;
+    const std::string kept = v.out + "/.verify.json";
+    json good = json::parse(read_file(kept));
+    const char *shapes[] = {
+        R"([{"name": "sum", "results": 5}])",
+        R"([{"name": "sum", "results": [{"program": 3}]}])",
+        R"([{"name": "sum", "results": [{"program": "sum_solve", "test": "secret/a", "cpu_seconds": "fast"}]}])",
+        R"([{"name": "sum", "results": [7]}])",
+        R"([{"name": "sum", "unreached_bounds": [1]}])",
+        R"([7])",
+    };
+    for (const char *shape : shapes) {
+        json bad = good;
+        bad["problems"] = json::parse(shape);
+        write_file(kept, bad.dump());
+        for (const char *command : {"report", "timelimit"}) {
+            SCOPED_TRACE(std::string(command) + " " + shape);
+            Result r = v.command(command);
+            // The page reads every part of these; timelimit only some, and may pass over the rest.
+            if (std::string(command) == "timelimit" && r.status == 0) continue;
+            EXPECT_EQ(r.status, 2) << r;
+            EXPECT_EQ(r.err, "problemset: " + kept + " is not as problemset verify writes it: run problemset verify --out " +
+                                 v.out + " again\n");
+        }
+    }
+    write_file(kept, good.dump());
+    write_file(v.out + "/.mutants.json", R"({"sources": 5, "shard": 3, "survivors": [1]})");
+    Result r = v.command("report");
+    ASSERT_EQ(r.status, 0) << r;
+    EXPECT_NE(read_file(v.out + "/report.html").find("The kept mutation analysis is not as problemset mutants writes it"),
+              std::string::npos);
+}
+
 TEST(Timelimit, ProposesFiveTimesTheSlowestAcceptedRunRoundedUp) {
     Verified v;
     ASSERT_EQ(v.verify.status, 0) << v.verify;

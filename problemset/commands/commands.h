@@ -10,5 +10,5 @@ int run_zip(const Context &ctx);
 int run_mutants(const Context &ctx);
 int run_program(const Context &ctx);
 int run_new(const Context &ctx);
-int run_report(const Context &ctx);     // page.cpp: from what verify and mutants kept
+int run_report(const Context &ctx);
 int run_timelimit(const Context &ctx);

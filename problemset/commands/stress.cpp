@@ -5,7 +5,7 @@
 #include "commands/commands.h"
 #include "judging/judging.h"
 #include "out/output.h"
-#include "commands/stress.h"
+#include "mutation/inputs.h"
 #include "run/pool.h"
 
 #include <atomic>

@@ -11,16 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#ifndef PROBLEMSET_CXX
-#define PROBLEMSET_CXX "c++"
-#endif
-#ifndef PROBLEMSET_CXX_FLAGS
-#define PROBLEMSET_CXX_FLAGS "-std=c++17 -O2"
-#endif
-#ifndef PROBLEMSET_LINK_FLAGS
-#define PROBLEMSET_LINK_FLAGS "-lm"
-#endif
-
 namespace fs = std::filesystem;
 
 namespace mutation {

@@ -18,13 +18,6 @@
 #include <memory>
 #include <mutex>
 
-#ifndef PROBLEMSET_CXX
-#define PROBLEMSET_CXX "c++"
-#endif
-#ifndef PROBLEMSET_CXX_FLAGS
-#define PROBLEMSET_CXX_FLAGS "-std=c++17 -O2"
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {

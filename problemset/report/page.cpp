@@ -6,7 +6,7 @@
 // mutants; and the statement as contestants see it, with its samples and a warning where a limit
 // it states is not the validator's. timelimit proposes each problem's limit from the slowest
 // accepted run.
-#include "commands/commands.h"
+#include "report/page.h"
 #include "judging/policy.h"
 #include "out/output.h"
 #include "package/layout.h"
@@ -48,6 +48,12 @@ struct Kept {
     int proposed = 0;    // 0 without an accepted run
 };
 
+// A key of kept JSON, or null where the file lacks it: these files are read, not trusted.
+const json &field(const json &o, const char *key) {
+    static const json none;
+    return o.is_object() && o.contains(key) ? o[key] : none;
+}
+
 std::string fmt(const char *f, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, f, v);
@@ -74,12 +80,12 @@ json read_kept(const std::string &path, const std::string &out) {
 std::vector<Kept> load(const Context &ctx) {
     const std::string &out = ctx.opt.out;
     json v = read_kept(out + "/.verify.json", out);
-    if (v.value("schema", 0) < 2 || !v["problems"].is_array())
+    if (v.value("schema", 0) < 2 || !field(v, "problems").is_array())
         throw UsageError(out + "/.verify.json holds no per-test results: run problemset verify --out " + out + " again");
     std::vector<Kept> kept;
     for (auto &p : ctx.problems) {
         const json *row = nullptr;
-        for (auto &r : v["problems"])
+        for (auto &r : field(v, "problems"))
             if (r.value("name", "") == p.name) row = &r;
         if (!row) {
             if (ctx.opt.problems.empty()) continue;  // verify was run on some of the set
@@ -88,7 +94,7 @@ std::vector<Kept> load(const Context &ctx) {
         }
         Kept k{*row, &p, {}, {}, {}, 0, "", 0};
         std::set<std::string> tests;
-        for (auto &r : (*row)["results"]) {
+        for (auto &r : field(*row, "results")) {
             std::string program = r.value("program", ""), test = r.value("test", "");
             k.cell[{program, test}] = r;
             tests.insert(test);
@@ -113,18 +119,11 @@ std::vector<Kept> load(const Context &ctx) {
     return kept;
 }
 
-// The slowest test of a program: its CPU time and the test, and whether its run was ended there.
-struct Slow {
-    std::string program, test;
-    double cpu = -1;
-    bool ended = false;
-};
-
-std::vector<Slow> slow_submissions(const Kept &k) {
-    std::vector<Slow> slow;
+std::vector<SlowRun> slow_submissions(const Kept &k) {
+    std::vector<SlowRun> slow;
     for (auto &program : k.programs) {
         if (kind_of(folder_of(*k.problem, program)) != RunKind::slow_submission) continue;
-        Slow s{program, "", -1, false};
+        SlowRun s{program, "", -1, false};
         for (auto &t : k.tests) {
             auto it = k.cell.find({program, t});
             if (it == k.cell.end() || it->second.value("cpu_seconds", 0.0) <= s.cpu) continue;
@@ -222,7 +221,7 @@ std::string chart(const Kept &k, int limit) {
 
 std::string grid(const Kept &k) {
     std::map<std::string, std::string> first;  // rejected submission -> its first failing test
-    for (auto &s : k.row["submissions"].items()) {
+    for (auto &s : field(k.row, "submissions").items()) {
         std::string how = s.value().is_string() ? s.value().get<std::string>() : "";
         size_t on = how.rfind(" on ");
         if (on != std::string::npos) first[s.key()] = how.substr(on + 4);
@@ -268,8 +267,8 @@ std::string limit_section(const Kept &k) {
     else
         s += "No accepted run of a solution was kept.";
     s += "</p>\n";
-    std::vector<Slow> slow = slow_submissions(k);
-    const Slow *fastest = nullptr;
+    std::vector<SlowRun> slow = slow_submissions(k);
+    const SlowRun *fastest = nullptr;
     for (auto &sl : slow)
         if (sl.cpu >= 0 && (!fastest || sl.cpu < fastest->cpu)) fastest = &sl;
     if (fastest && limit > 0)
@@ -284,7 +283,7 @@ std::string limit_section(const Kept &k) {
 
 std::string bounds_section(const Kept &k) {
     std::string s = "<h3>Bounds</h3>\n";
-    const json &un = k.row["unreached_bounds"];
+    const json &un = field(k.row, "unreached_bounds");
     if (un.empty()) s += "<p>Every end of every limit the validator checks is reached by a test, or the plan says why not.</p>\n";
     else {
         s += "<table class=\"bounds\"><tr><th>limit</th><th>end</th><th>bound</th><th>nearest a test holds</th></tr>\n";
@@ -293,7 +292,7 @@ std::string bounds_section(const Kept &k) {
                  std::to_string(u.value("bound", 0LL)) + "</td><td>" + std::to_string(u.value("nearest", 0LL)) + "</td></tr>\n";
         s += "</table>\n";
     }
-    const json &why = k.row["unreachable_explained"];
+    const json &why = field(k.row, "unreachable_explained");
     if (!why.empty()) {
         s += "<p>Ends no test can reach, as the plan says:</p><ul class=\"why\">\n";
         for (auto &w : why) s += "<li>" + esc(w.is_string() ? w.get<std::string>() : w.dump()) + "</li>\n";
@@ -306,7 +305,7 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
     std::string s = "<h3>Mutants</h3>\n";
     if (m.is_null()) return s + "<p>No mutation analysis kept: run problemset mutants --out " + esc(out) + ".</p>\n";
     std::string rows;
-    for (auto &src : m["sources"])
+    for (auto &src : field(m, "sources"))
         if (src.value("problem", "") == k.problem->name) {
             rows += "<tr><td>" + esc(src.value("file", "")) + "</td><td>" + esc(src.value("part", "")) + "</td>";
             for (const char *n : {"mutants", "killed", "equivalent", "unresolved", "live"})
@@ -315,7 +314,7 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
             rows += "</tr>\n";
         }
     if (m.contains("shard"))
-        s += "<p>Shard " + std::to_string(m["shard"].value("at", 0)) + " of " + std::to_string(m["shard"].value("of", 0)) +
+        s += "<p>Shard " + std::to_string(field(m, "shard").value("at", 0)) + " of " + std::to_string(field(m, "shard").value("of", 0)) +
              ": the other shards' mutants are not counted here.</p>\n";
     if (rows.empty()) return s + "<p>The last mutation analysis did not cover this problem.</p>\n";
     s += "<table class=\"mutants\"><tr><th>source</th><th>part</th><th>mutants</th><th>killed</th><th>equivalent</th>"
@@ -323,7 +322,7 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
     // Every live mutant; of the unresolved ones, which can be many, the first few.
     std::string survivors;
     size_t unresolved = 0;
-    for (auto &sv : m["survivors"]) {
+    for (auto &sv : field(m, "survivors")) {
         if (sv.value("file", "").rfind(k.problem->name + "/", 0) != 0) continue;
         if (sv.value("fate", "") != "live" && ++unresolved > 5) continue;
         survivors += "<li>" + esc(sv.value("fate", "") + " " + sv.value("id", "") + ": " + sv.value("change", "")) + "</li>\n";
@@ -331,6 +330,15 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
     if (unresolved > 5) survivors += "<li>and " + std::to_string(unresolved - 5) + " more unresolved</li>\n";
     if (!survivors.empty()) s += "<ul class=\"survivors\">\n" + survivors + "</ul>\n";
     return s;
+}
+
+std::string mutants_part(const Kept &k, const json &m, const std::string &out) {
+    try {
+        return mutants_section(k, m, out);
+    } catch (const json::exception &) {  // like a missing file, never a reason to stop
+        return "<h3>Mutants</h3>\n<p>The kept mutation analysis is not as problemset mutants writes it: run problemset mutants --out " +
+               esc(out) + " again.</p>\n";
+    }
 }
 
 // A file of the package when it is a regular file (no link out of it) of at most `max` bytes.
@@ -420,12 +428,12 @@ StatementPart statement_part(const Context &ctx, const Kept &k, const std::strin
         }
     }
     if (!latex.empty()) {
-        if (!k.row.contains("bounds") || !k.row["bounds"].is_array() || k.row["bounds"].empty()) {
+        if (!k.row.contains("bounds") || !field(k.row, "bounds").is_array() || field(k.row, "bounds").empty()) {
             text = "<p class=\"note\">The last verify kept no bounds of the validator: the statement's limits are not "
                    "compared with them.</p>\n" + text;
         } else {
             std::vector<CheckedLimit> checked;
-            for (auto &b : k.row["bounds"])
+            for (auto &b : field(k.row, "bounds"))
                 if (b.is_object())
                     checked.push_back({b.value("limit", ""), b.value("lower", 0LL), b.value("upper", 0LL)});
             part.differences = limit_differences(stated_limits(latex), checked);
@@ -439,10 +447,115 @@ StatementPart statement_part(const Context &ctx, const Kept &k, const std::strin
     return part;
 }
 
-// Opens the page in the user's browser: the first of $BROWSER's commands (split at ':', each
-// a program and its words, %s standing for the page, else the page after them) that is on PATH,
-// else xdg-open. Never through a shell. The browser is the user's: it is started outside
-// problemset's process tree, so that it outlives the command. "" once started, else why not.
+const char *const style = R"(body{font:14px/1.4 sans-serif;margin:1.5em;color:#222}
+h2{border-bottom:2px solid #888;margin-top:2em}
+table{border-collapse:collapse;margin:.5em 0}
+th,td{border:1px solid #bbb;padding:1px 4px;font-size:11px;text-align:center}
+th{background:#eee;vertical-align:bottom}
+.top{display:grid;grid-template-columns:minmax(20em,1fr) auto;gap:0 2em}
+h3{margin:.6em 0 .2em;font-size:15px}ul{margin:.2em 0}
+.grid th:first-child{text-align:left}
+td.ac{background:#cdebc9}td.wa{background:#f5c2bd}td.tl{background:#fde1a3}td.re{background:#e1c9ef}td.je{background:#aaa}
+td.none{background:#f6f6f6}td.first{outline:3px solid #000;outline-offset:-3px}td.live{background:#f5c2bd}
+.key span{display:inline-block;padding:1px 6px;margin-right:4px;border:1px solid #bbb}
+.failures{color:#a00}
+.statement{display:grid;grid-template-columns:minmax(20em,48em) auto;gap:0 2em;align-items:start}
+.statement .text{max-width:48em}.statement h4{font-size:14px;margin:.8em 0 .2em}
+.sample td,.sample th{text-align:left;vertical-align:top;font-size:12px}.sample pre{margin:0;max-height:20em;overflow:auto}
+.note{color:#666;font-style:italic}.warn{background:#fde1a3;border-left:4px solid #e90;padding:2px 6px}
+)";
+
+
+
+Page page_of(const Context &ctx) {
+    std::vector<Kept> kept = load(ctx);
+    const std::string &out = ctx.opt.out;
+    json v = read_kept(out + "/.verify.json", out);
+    json m;
+    if (file_exists(out + "/.mutants.json")) {
+        try {
+            m = read_json(out + "/.mutants.json", size_t(64) << 20, false);
+        } catch (const std::exception &) {
+            m = nullptr;  // shown as missing: the page never stops for it
+        }
+    }
+    std::string h = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>The problem set</title><style>" +
+                    std::string(style) + "</style></head><body>\n<h1>The problem set</h1>\n";
+    h += std::string("<p>The last verify: ") + (v.value("ok", false) ? "ok" : "<b class=\"failures\">failures</b>") + "; " +
+         std::to_string(kept.size()) + (kept.size() == 1 ? " problem." : " problems.") + " Times are CPU seconds.</p>\n<p class=\"key\">"
+         "<span style=\"background:#cdebc9\">" + verdict_word(Verdict::accepted) + "</span><span style=\"background:#f5c2bd\">" +
+         verdict_word(Verdict::wrong_answer) + "</span><span style=\"background:#fde1a3\">" + verdict_word(Verdict::time_limit) +
+         "</span><span style=\"background:#e1c9ef\">" + verdict_word(Verdict::run_time_error) +
+         "</span><span style=\"background:#aaa\">" + verdict_word(Verdict::judge_error) +
+         "</span><span style=\"outline:3px solid #000\">first failing test</span></p>\n<p>";
+    for (auto &k : kept) h += "<a href=\"#" + esc(k.problem->name) + "\">" + esc(k.problem->name) + "</a> ";
+    h += "</p>\n";
+    // The statements: pandoc once per problem, several at once.
+    std::string pandoc = find_on_path("pandoc");
+    std::vector<StatementPart> statements(kept.size());
+    parallel_for(kept.size(), ctx.opt.jobs, [&](size_t i) { statements[i] = statement_part(ctx, kept[i], pandoc); }, false,
+                 "statements");
+    std::vector<std::string> warnings;
+    if (pandoc.empty()) warnings.push_back("pandoc is not on PATH: the page shows no statement (apt-get install pandoc)");
+    for (auto &st : statements) warnings.insert(warnings.end(), st.warnings.begin(), st.warnings.end());
+    for (size_t ki = 0; ki < kept.size(); ++ki) {
+        const Kept &k = kept[ki];
+        const json &r = k.row;
+        h += "<section class=\"problem\" id=\"" + esc(k.problem->name) + "\">\n<h2>" + esc(k.problem->name) + " <small>" +
+             esc(k.problem->title) + "</small></h2>\n<p>" + std::to_string(r.value("tests", 0)) + " tests, " +
+             std::to_string(r.value("checks", 0)) + " checks, " + std::to_string(r.value("failures", 0)) + " failures.</p>\n";
+        std::string fails;
+        for (auto &f : field(v, "failures"))
+            if (f.value("problem", "") == k.problem->name)
+                fails += "<li>" + esc(f.value("test", "") + ": " + f.value("detail", "")) + "</li>\n";
+        if (!fails.empty()) h += "<ul class=\"failures\">\n" + fails + "</ul>\n";
+        h += statements[ki].html;
+        h += limit_section(k);
+        h += "<div class=\"top\"><div>\n<h3>Submissions</h3>\n<ul>\n";
+        for (auto &s : field(r, "submissions").items())
+            h += "<li>" + esc(s.key() + ": " + (s.value().is_string() ? s.value().get<std::string>() : s.value().dump())) + "</li>\n";
+        h += "</ul>\n" + bounds_section(k) + mutants_part(k, m, out) + "</div>\n";
+        h += "<div class=\"chartbox\"><h3>CPU time per test</h3>\n" + chart(k, r.value("time_limit", 0)) + "</div></div>\n";
+        h += "<h3>Verdicts and CPU seconds</h3>\n" + grid(k) + "</section>\n";
+    }
+    h += "</body></html>\n";
+    Page page;
+    page.html = std::move(h);
+    page.warnings = std::move(warnings);
+    for (size_t ki = 0; ki < kept.size(); ++ki)
+        for (auto &d : statements[ki].differences)
+            page.limit_differences.push_back({{"problem", kept[ki].problem->name}, {"difference", d}});
+    return page;
+}
+
+std::vector<Proposal> proposals_of(const Context &ctx) {
+    std::vector<Proposal> all;
+    for (auto &k : load(ctx))
+        all.push_back({k.problem->name, k.row.value("time_limit", 0), k.proposed, k.slowest, k.slowest_where,
+                       slow_submissions(k)});
+    return all;
+}
+
+// Kept JSON of the wrong shape is refused as kept JSON that cannot be read is.
+template <class F> auto from_kept(const Context &ctx, F make) {
+    try {
+        return make(ctx);
+    } catch (const json::exception &) {
+        const std::string &out = ctx.opt.out;
+        throw UsageError(out + "/.verify.json is not as problemset verify writes it: run problemset verify --out " + out +
+                         " again");
+    }
+}
+
+}  // namespace
+
+Page make_page(const Context &ctx) { return from_kept(ctx, page_of); }
+
+std::vector<Proposal> proposals(const Context &ctx) { return from_kept(ctx, proposals_of); }
+
+// The browser is the first of $BROWSER's commands (split at ':', each a program and its words,
+// %s standing for the page, else the page after them) that is on PATH, else xdg-open; never
+// through a shell. It is the user's, so it outlives the command.
 std::string open_page(const std::string &page) {
     std::vector<std::vector<std::string>> commands;
     const char *given = std::getenv("BROWSER");
@@ -509,136 +622,4 @@ std::string open_page(const std::string &page) {
     waitpid(middle, nullptr, 0);
     if (got == static_cast<ssize_t>(sizeof e)) return "cannot start " + path + ": " + std::strerror(e);
     return "";
-}
-
-const char *const style = R"(body{font:14px/1.4 sans-serif;margin:1.5em;color:#222}
-h2{border-bottom:2px solid #888;margin-top:2em}
-table{border-collapse:collapse;margin:.5em 0}
-th,td{border:1px solid #bbb;padding:1px 4px;font-size:11px;text-align:center}
-th{background:#eee;vertical-align:bottom}
-.top{display:grid;grid-template-columns:minmax(20em,1fr) auto;gap:0 2em}
-h3{margin:.6em 0 .2em;font-size:15px}ul{margin:.2em 0}
-.grid th:first-child{text-align:left}
-td.ac{background:#cdebc9}td.wa{background:#f5c2bd}td.tl{background:#fde1a3}td.re{background:#e1c9ef}td.je{background:#aaa}
-td.none{background:#f6f6f6}td.first{outline:3px solid #000;outline-offset:-3px}td.live{background:#f5c2bd}
-.key span{display:inline-block;padding:1px 6px;margin-right:4px;border:1px solid #bbb}
-.failures{color:#a00}
-.statement{display:grid;grid-template-columns:minmax(20em,48em) auto;gap:0 2em;align-items:start}
-.statement .text{max-width:48em}.statement h4{font-size:14px;margin:.8em 0 .2em}
-.sample td,.sample th{text-align:left;vertical-align:top;font-size:12px}.sample pre{margin:0;max-height:20em;overflow:auto}
-.note{color:#666;font-style:italic}.warn{background:#fde1a3;border-left:4px solid #e90;padding:2px 6px}
-)";
-
-}  // namespace
-
-int run_report(const Context &ctx) {
-    std::vector<Kept> kept = load(ctx);
-    const std::string &out = ctx.opt.out;
-    json v = read_kept(out + "/.verify.json", out);
-    json m;
-    if (file_exists(out + "/.mutants.json")) {
-        try {
-            m = read_json(out + "/.mutants.json", size_t(64) << 20, false);
-        } catch (const std::exception &) {
-            m = nullptr;  // shown as missing: the page never stops for it
-        }
-    }
-    std::string h = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>The problem set</title><style>" +
-                    std::string(style) + "</style></head><body>\n<h1>The problem set</h1>\n";
-    h += std::string("<p>The last verify: ") + (v.value("ok", false) ? "ok" : "<b class=\"failures\">failures</b>") + "; " +
-         std::to_string(kept.size()) + (kept.size() == 1 ? " problem." : " problems.") + " Times are CPU seconds.</p>\n<p class=\"key\">"
-         "<span style=\"background:#cdebc9\">" + verdict_word(Verdict::accepted) + "</span><span style=\"background:#f5c2bd\">" +
-         verdict_word(Verdict::wrong_answer) + "</span><span style=\"background:#fde1a3\">" + verdict_word(Verdict::time_limit) +
-         "</span><span style=\"background:#e1c9ef\">" + verdict_word(Verdict::run_time_error) +
-         "</span><span style=\"background:#aaa\">" + verdict_word(Verdict::judge_error) +
-         "</span><span style=\"outline:3px solid #000\">first failing test</span></p>\n<p>";
-    for (auto &k : kept) h += "<a href=\"#" + esc(k.problem->name) + "\">" + esc(k.problem->name) + "</a> ";
-    h += "</p>\n";
-    // The statements: pandoc once per problem, several at once.
-    std::string pandoc = find_on_path("pandoc");
-    std::vector<StatementPart> statements(kept.size());
-    parallel_for(kept.size(), ctx.opt.jobs, [&](size_t i) { statements[i] = statement_part(ctx, kept[i], pandoc); }, false,
-                 "statements");
-    std::vector<std::string> warnings;
-    if (pandoc.empty()) warnings.push_back("pandoc is not on PATH: the page shows no statement (apt-get install pandoc)");
-    for (auto &st : statements) warnings.insert(warnings.end(), st.warnings.begin(), st.warnings.end());
-    for (size_t ki = 0; ki < kept.size(); ++ki) {
-        const Kept &k = kept[ki];
-        const json &r = k.row;
-        h += "<section class=\"problem\" id=\"" + esc(k.problem->name) + "\">\n<h2>" + esc(k.problem->name) + " <small>" +
-             esc(k.problem->title) + "</small></h2>\n<p>" + std::to_string(r.value("tests", 0)) + " tests, " +
-             std::to_string(r.value("checks", 0)) + " checks, " + std::to_string(r.value("failures", 0)) + " failures.</p>\n";
-        std::string fails;
-        for (auto &f : v["failures"])
-            if (f.value("problem", "") == k.problem->name)
-                fails += "<li>" + esc(f.value("test", "") + ": " + f.value("detail", "")) + "</li>\n";
-        if (!fails.empty()) h += "<ul class=\"failures\">\n" + fails + "</ul>\n";
-        h += statements[ki].html;
-        h += limit_section(k);
-        h += "<div class=\"top\"><div>\n<h3>Submissions</h3>\n<ul>\n";
-        for (auto &s : r["submissions"].items())
-            h += "<li>" + esc(s.key() + ": " + (s.value().is_string() ? s.value().get<std::string>() : s.value().dump())) + "</li>\n";
-        h += "</ul>\n" + bounds_section(k) + mutants_section(k, m, out) + "</div>\n";
-        h += "<div class=\"chartbox\"><h3>CPU time per test</h3>\n" + chart(k, r.value("time_limit", 0)) + "</div></div>\n";
-        h += "<h3>Verdicts and CPU seconds</h3>\n" + grid(k) + "</section>\n";
-    }
-    h += "</body></html>\n";
-    std::string page = out + "/report.html";
-    write_output(out, page, [&] { write_atomic(page, h); });
-    std::printf("%s\n", page.c_str());
-    std::fflush(stdout);
-    json differences = json::array();
-    for (size_t ki = 0; ki < kept.size(); ++ki)
-        for (auto &d : statements[ki].differences) differences.push_back({{"problem", kept[ki].problem->name}, {"difference", d}});
-    if (ctx.opt.report.open) {
-        std::string why = open_page(fs::absolute(page).string());
-        if (!why.empty()) warnings.push_back(why + ": the page is " + page);
-    }
-    for (auto w : warnings) {  // one line each, whatever a statement holds
-        for (char &c : w)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-        std::fprintf(stderr, "problemset: warning: %s\n", shorten(w, 300).c_str());
-    }
-    write_json(ctx.opt.json, {{"command", "report"}, {"page", page}, {"limit_differences", differences},
-                              {"warnings", warnings}});
-    return 0;
-}
-
-int run_timelimit(const Context &ctx) {
-    std::vector<Kept> kept = load(ctx);
-    json j = {{"command", "timelimit"}, {"problems", json::array()}};
-    std::printf("%-9s %6s %9s  %s\n", "problem", "limit", "proposed", "slowest accepted run");
-    for (auto &k : kept) {
-        int limit = k.row.value("time_limit", 0);
-        std::printf("%-9s %6s %9s  %s\n", k.problem->name.c_str(), limit > 0 ? (std::to_string(limit) + "s").c_str() : "-",
-                    k.proposed ? (std::to_string(k.proposed) + "s").c_str() : "-",
-                    k.proposed ? (k.slowest_where + " " + fmt("%.3f", k.slowest) + "s").c_str() : "-");
-    }
-    for (auto &k : kept) {
-        int limit = k.row.value("time_limit", 0);
-        json slow = json::array();
-        for (auto &s : slow_submissions(k)) {
-            if (s.cpu < 0) continue;
-            std::string at = (s.ended ? "at least " : "") + fmt("%.3f", s.cpu) + "s";
-            auto above = [&](int l, const char *which) {
-                return l > 0 ? fmt("%+.3fs", s.cpu - l) + " against the " + which + " " + std::to_string(l) + "s (" +
-                                   fmt("%.2f", s.cpu / l) + " times)"
-                             : std::string("no ") + which + " limit";
-            };
-            std::printf("SLOW %s %s: slowest on %s, %s; %s, %s\n", k.problem->name.c_str(), s.program.c_str(), s.test.c_str(),
-                        at.c_str(), above(k.proposed, "proposed").c_str(), above(limit, "stated").c_str());
-            slow.push_back({{"program", s.program}, {"test", s.test}, {"cpu_seconds", s.cpu}, {"ended", s.ended},
-                            {"above_proposed", k.proposed ? json(s.cpu - k.proposed) : json(nullptr)},
-                            {"above_stated", limit > 0 ? json(s.cpu - limit) : json(nullptr)}});
-        }
-        j["problems"].push_back({{"name", k.problem->name}, {"time_limit", limit},
-                                 {"proposed", k.proposed ? json(k.proposed) : json(nullptr)},
-                                 {"slowest_accepted", k.proposed ? json{{"where", k.slowest_where}, {"cpu_seconds", k.slowest}} : json(nullptr)},
-                                 {"slow_submissions", slow}});
-    }
-    std::printf("proposed: at least %g times the slowest accepted run, rounded up to a whole second (CPU seconds); a slow "
-                "submission's run ends at twice the stated limit\n", accepted_margin);
-    std::fflush(stdout);
-    write_json(ctx.opt.json, j);
-    return 0;
 }
