@@ -550,12 +550,8 @@ struct SetDefaults {
     std::vector<YAML::Node> invalid;
 };
 
-void read_plan(Problem &p, const SetDefaults &set) {
-    Reader r(p.name + "/" + p.plan_file, p.dir + "/" + p.plan_file, "the plan", p.dir);
-    const YAML::Node &root = r.root();
-    r.keys(root, {"solutions", "validator", "generators", "output_validator", "judge", "outputs", "tests", "invalid",
-                  "probes", "stress", "domain", "unreachable"},
-           "the plan");
+// The programs: solutions, validator, generators, the output validator with its files.
+void read_programs(Reader &r, const YAML::Node &root, Problem &p) {
     auto solutions = r.get(root, "solutions");
     if (!solutions) r.fail(root, "the plan needs its solutions");
     for (auto &s : r.items(*solutions, "solutions")) p.solutions.push_back(r.program(s, "solution"));
@@ -573,32 +569,31 @@ void read_plan(Problem &p, const SetDefaults &set) {
         if (auto files = r.get(*ov, "files"))
             for (auto &f : r.items(*files, "files")) p.output_validator_files.push_back(r.file(f, "output validator file"));
     }
-    if (auto j = r.get(root, "judge")) {
-        r.keys(*j, {"program", "run_as", "files"}, "judge");
-        auto program = r.get(*j, "program"), run_as = r.get(*j, "run_as");
-        if (!program || !run_as) r.fail(*j, "judge needs its program and run_as");
-        p.judge.program = r.program(*program, "judge");
-        p.judge.run_as = r.text(*run_as, "run_as");
-        if (auto files = r.get(*j, "files")) {
-            if (!files->IsMap()) r.fail(*files, "judge files must be a map");
-            for (auto kv : *files) {
-                std::string what = r.text(kv.second, "judge file");
-                if (what != "input" && what != "answer") r.fail(kv.second, "a judge file is the input or the answer");
-                std::string name = r.text(kv.first, "judge file name");
-                // Each test has its own file, inside the judge's folder.
-                if (name.find("{name}") == std::string::npos || !plain_name(with_name(name)))
-                    r.fail(kv.first, "a judge file name is a plain file name holding {name}");
-                p.judge.files[name] = what;
-            }
-        }
-        if (!plain_name(with_name(p.judge.run_as))) r.fail(*run_as, "run_as must be a plain file name");
-    }
-    if (auto o = r.get(root, "outputs")) {
-        r.keys(*o, {"generate"}, "outputs");
-        Source s = source_of(r, *o, p.generators, true, "outputs");
-        p.outputs = s.command;
-    }
+}
 
+void read_judge(Reader &r, const YAML::Node &j, Problem &p) {
+    r.keys(j, {"program", "run_as", "files"}, "judge");
+    auto program = r.get(j, "program"), run_as = r.get(j, "run_as");
+    if (!program || !run_as) r.fail(j, "judge needs its program and run_as");
+    p.judge.program = r.program(*program, "judge");
+    p.judge.run_as = r.text(*run_as, "run_as");
+    if (auto files = r.get(j, "files")) {
+        if (!files->IsMap()) r.fail(*files, "judge files must be a map");
+        for (auto kv : *files) {
+            std::string what = r.text(kv.second, "judge file");
+            if (what != "input" && what != "answer") r.fail(kv.second, "a judge file is the input or the answer");
+            std::string name = r.text(kv.first, "judge file name");
+            // Each test has its own file, inside the judge's folder.
+            if (name.find("{name}") == std::string::npos || !plain_name(with_name(name)))
+                r.fail(kv.first, "a judge file name is a plain file name holding {name}");
+            p.judge.files[name] = what;
+        }
+    }
+    if (!plain_name(with_name(p.judge.run_as))) r.fail(*run_as, "run_as must be a plain file name");
+}
+
+// The tests, each name once; the names, which the sections after them refer to.
+std::set<std::string> read_test_list(Reader &r, const YAML::Node &root, Problem &p) {
     std::set<std::string> names;
     auto tests = r.get(root, "tests");
     if (!tests) r.fail(root, "the plan needs its tests");
@@ -611,10 +606,13 @@ void read_plan(Problem &p, const SetDefaults &set) {
             if (!names.insert(tp.name).second) r.fail(name, "two tests are named '" + tp.name + "'");
             p.tests.push_back(std::move(tp));
         }
-    auto is_test = [&](const std::string &n) { return names.count(n) > 0; };
+    return names;
+}
 
-    // The set's invalid inputs first, each in its place unless the plan gives one of its name
-    // (or omits it), then the plan's own.
+// The set's invalid inputs first, each in its place unless the plan gives one of its name (or
+// omits it), then the plan's own.
+void read_invalid_list(Reader &r, const YAML::Node &root, Problem &p, const SetDefaults &set,
+                       const std::set<std::string> &names) {
     std::vector<std::pair<InvalidPlan, bool>> own;
     std::set<std::string> invalid_names;
     if (auto inv = r.get(root, "invalid"))
@@ -637,49 +635,73 @@ void read_plan(Problem &p, const SetDefaults &set) {
         if (omit) r.fail(o.line, "problems.yaml has no invalid input named '" + o.name + "' to omit");
         p.invalid.push_back(o);
     }
+}
 
-    // A probe, or a group of probes that names their tool once: {tool: X, probes: [...]}.
+// A probe, or a group of probes that names their tool once: {tool: X, probes: [...]}.
+void read_probe_list(Reader &r, const YAML::Node &probes, Problem &p) {
     std::set<std::string> probe_names;
-    if (auto probes = r.get(root, "probes"))
-        for (auto &pr : r.items(*probes, "probes")) {
-            auto cases = pr.IsMap() ? r.get(pr, "probes") : std::nullopt;
-            if (!cases) {
-                p.probes.push_back(read_probe(r, pr, p, std::nullopt, probe_names));
-                continue;
-            }
-            r.keys(pr, {"tool", "probes"}, "a group of probes");
-            auto tool = r.get(pr, "tool");
-            if (!tool) r.fail(pr, "a group of probes needs its tool");
-            std::string program = r.program(*tool, "tool");
-            for (auto &one : r.items(*cases, "probes")) p.probes.push_back(read_probe(r, one, p, program, probe_names));
+    for (auto &pr : r.items(probes, "probes")) {
+        auto cases = pr.IsMap() ? r.get(pr, "probes") : std::nullopt;
+        if (!cases) {
+            p.probes.push_back(read_probe(r, pr, p, std::nullopt, probe_names));
+            continue;
         }
-
-    if (auto s = r.get(root, "stress")) {
-        r.keys(*s, {"generate", "count", "blank", "extreme"}, "stress");
-        auto generate = r.get(*s, "generate"), count = r.get(*s, "count");
-        if (!generate || !count) r.fail(*s, "stress needs generate and count");
-        p.stress.command = r.command(*generate, "generate", p.generators);
-        p.stress.count = r.number(*count, "count", 1, 1000000);
-        if (auto extreme = r.get(*s, "extreme")) p.stress.extreme = r.command(*extreme, "extreme", p.generators);
-        if (auto blank = r.get(*s, "blank")) {
-            p.stress.blank = r.text(*blank, "blank");
-            if (p.stress.blank.size() != 1) r.fail(*blank, "blank is one character");
-        }
+        r.keys(pr, {"tool", "probes"}, "a group of probes");
+        auto tool = r.get(pr, "tool");
+        if (!tool) r.fail(pr, "a group of probes needs its tool");
+        std::string program = r.program(*tool, "tool");
+        for (auto &one : r.items(*cases, "probes")) p.probes.push_back(read_probe(r, one, p, program, probe_names));
     }
+}
+
+void read_stress(Reader &r, const YAML::Node &s, Problem &p) {
+    r.keys(s, {"generate", "count", "blank", "extreme"}, "stress");
+    auto generate = r.get(s, "generate"), count = r.get(s, "count");
+    if (!generate || !count) r.fail(s, "stress needs generate and count");
+    p.stress.command = r.command(*generate, "generate", p.generators);
+    p.stress.count = r.number(*count, "count", 1, 1000000);
+    if (auto extreme = r.get(s, "extreme")) p.stress.extreme = r.command(*extreme, "extreme", p.generators);
+    if (auto blank = r.get(s, "blank")) {
+        p.stress.blank = r.text(*blank, "blank");
+        if (p.stress.blank.size() != 1) r.fail(*blank, "blank is one character");
+    }
+}
+
+void read_unreachable(Reader &r, const YAML::Node &u, Problem &p) {
+    for (auto &one : r.items(u, "unreachable")) {
+        r.keys(one, {"limit", "end", "why"}, "an unreachable bound");
+        auto limit = r.get(one, "limit"), end = r.get(one, "end"), why = r.get(one, "why");
+        if (!limit || !end || !why) r.fail(one, "an unreachable bound needs limit, end and why");
+        std::string e = r.text(*end, "end");
+        if (e != "lower" && e != "upper") r.fail(*end, "end must be lower or upper");
+        p.unreached.push_back({r.text(*limit, "limit") + " " + e, r.text(*why, "why")});
+    }
+}
+
+// The plan's sections in the order they depend on each other: programs, then the tests that
+// name them, then what names the tests.
+void read_plan(Problem &p, const SetDefaults &set) {
+    Reader r(p.name + "/" + p.plan_file, p.dir + "/" + p.plan_file, "the plan", p.dir);
+    const YAML::Node &root = r.root();
+    r.keys(root, {"solutions", "validator", "generators", "output_validator", "judge", "outputs", "tests", "invalid",
+                  "probes", "stress", "domain", "unreachable"},
+           "the plan");
+    read_programs(r, root, p);
+    if (auto j = r.get(root, "judge")) read_judge(r, *j, p);
+    if (auto o = r.get(root, "outputs")) {
+        r.keys(*o, {"generate"}, "outputs");
+        p.outputs = source_of(r, *o, p.generators, true, "outputs").command;
+    }
+    std::set<std::string> names = read_test_list(r, root, p);
+    read_invalid_list(r, root, p, set, names);
+    if (auto probes = r.get(root, "probes")) read_probe_list(r, *probes, p);
+    if (auto s = r.get(root, "stress")) read_stress(r, *s, p);
     if (auto d = r.get(root, "domain"))
         for (auto &one : r.items(*d, "domain")) {
             p.domain.push_back(r.text(one, "domain item"));
-            if (!is_test(p.domain.back())) r.fail(one, "'" + echo(p.domain.back()) + "' is not a test of the plan");
+            if (!names.count(p.domain.back())) r.fail(one, "'" + echo(p.domain.back()) + "' is not a test of the plan");
         }
-    if (auto u = r.get(root, "unreachable"))
-        for (auto &one : r.items(*u, "unreachable")) {
-            r.keys(one, {"limit", "end", "why"}, "an unreachable bound");
-            auto limit = r.get(one, "limit"), end = r.get(one, "end"), why = r.get(one, "why");
-            if (!limit || !end || !why) r.fail(one, "an unreachable bound needs limit, end and why");
-            std::string e = r.text(*end, "end");
-            if (e != "lower" && e != "upper") r.fail(*end, "end must be lower or upper");
-            p.unreached.push_back({r.text(*limit, "limit") + " " + e, r.text(*why, "why")});
-        }
+    if (auto u = r.get(root, "unreachable")) read_unreachable(r, *u, p);
 }
 
 // 8-4-4-4-12 hexadecimal digits, in either case.
