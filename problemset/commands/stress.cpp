@@ -34,16 +34,15 @@ bool solutions_differ(const Context &ctx, const Problem &p, const std::string &i
     return d;
 }
 
-}  // namespace
+// What the rounds found: per problem the rounds and cases run, and the first mismatch.
+struct Search {
+    Mismatch found;
+    std::vector<long> rounds, cases;
+};
 
-int run_stress(const Context &ctx) {
-    std::vector<const Problem *> pairs;
-    for (auto &p : ctx.problems)
-        if (p.solutions.size() > 1 && !p.stress.command.empty()) pairs.push_back(&p);
-    if (pairs.empty()) throw UsageError("stress needs a problem with two solutions and a stress plan");
-    std::printf("seed %llu\n", static_cast<unsigned long long>(ctx.opt.stress.seed));
-    std::fflush(stdout);
-
+// Rounds spread over the problems until the time or the rounds are up or a round mismatches;
+// rounds past the first mismatch stop, so that the one reported does not depend on timing.
+Search search(const Context &ctx, const std::vector<const Problem *> &pairs) {
     auto start = std::chrono::steady_clock::now();
     auto over = [&](long round) {
         if (ctx.opt.stress.rounds >= 0) return round >= ctx.opt.stress.rounds;
@@ -52,8 +51,9 @@ int run_stress(const Context &ctx) {
     std::atomic<long> next{0};
     std::atomic<long> first_bad{-1};  // lowest mismatching round so far, -1 for none
     std::mutex mu;
-    Mismatch found;
-    std::vector<long> rounds(pairs.size(), 0), cases(pairs.size(), 0);
+    Search s;
+    s.rounds.assign(pairs.size(), 0);
+    s.cases.assign(pairs.size(), 0);
     std::string failure;
     auto worker = [&](size_t) {
         for (;;) {
@@ -74,10 +74,10 @@ int run_stress(const Context &ctx) {
             }
             bool d = solutions_differ(ctx, p, g.out, nullptr);
             std::lock_guard<std::mutex> lock(mu);
-            ++rounds[which];
-            cases[which] += p.stress.count;
-            if (d && (found.round < 0 || r < found.round)) {
-                found = {&p, r, seed, g.out};
+            ++s.rounds[which];
+            s.cases[which] += p.stress.count;
+            if (d && (s.found.round < 0 || r < s.found.round)) {
+                s.found = {&p, r, seed, g.out};
                 first_bad = r;
             }
             if (ctx.opt.progress) {
@@ -89,6 +89,22 @@ int run_stress(const Context &ctx) {
     parallel_for(ctx.opt.jobs, ctx.opt.jobs, worker, false, "");
     if (ctx.opt.progress) std::fprintf(stderr, "\r\033[K");
     if (!failure.empty()) throw std::runtime_error(failure);
+    return s;
+}
+
+}  // namespace
+
+int run_stress(const Context &ctx) {
+    std::vector<const Problem *> pairs;
+    for (auto &p : ctx.problems)
+        if (p.solutions.size() > 1 && !p.stress.command.empty()) pairs.push_back(&p);
+    if (pairs.empty()) throw UsageError("stress needs a problem with two solutions and a stress plan");
+    std::printf("seed %llu\n", static_cast<unsigned long long>(ctx.opt.stress.seed));
+    std::fflush(stdout);
+
+    Search found_by = search(ctx, pairs);
+    const Mismatch &found = found_by.found;
+    const std::vector<long> &rounds = found_by.rounds, &cases = found_by.cases;
 
     nlohmann::json j = {{"command", "stress"}, {"seed", ctx.opt.stress.seed}, {"problems", nlohmann::json::array()}};
     std::vector<std::string> pair_names;
