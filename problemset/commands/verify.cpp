@@ -192,12 +192,12 @@ void Verifier::check_tests(const Problem &p) {
         const PackageCase t = tests_[ti];
         std::error_code ec;
         size_t weight = static_cast<size_t>(fs::file_size(t.in, ec));
-        RunRequest v = with_limits(ctx_.request(p.validator), limits_for(RunKind::validator, limit, ctx_.opt.timeout));
-        v.input_file = t.in;
         std::string figures = scratch("bounds");
-        v.args = {"--constraints_file", figures + "/figures"};
+        RunRequest v = validator_request(ctx_, p, figures);
+        v.input_file = t.in;
         plan(v, [this, t, &p, figures](const RunResult &r) {
-            check(t.id, r.status == validator_accepts, p.validator + " ended with " + why(r) + " (42 expected)");
+            std::string fault = acceptance_fault(r, p.validator);
+            check(t.id, fault.empty(), fault);
             if (fs::is_regular_file(figures + "/figures")) bounds_[p.name].push_back(read_file(figures + "/figures"));
             else check(t.id, false, p.validator + " wrote no figures of the limits it checks");
         }, figures);

@@ -178,6 +178,17 @@ std::string probe_fault(const ProbePlan &pr, const RunResult &r, const std::stri
     return "";
 }
 
+RunRequest validator_request(const Context &ctx, const Problem &p, const std::string &figures) {
+    RunRequest v = with_limits(ctx.request(p.validator), limits_for(RunKind::validator, time_limit_of(p), ctx.opt.timeout));
+    v.args = {"--constraints_file", figures + "/figures"};
+    return v;
+}
+
+std::string acceptance_fault(const RunResult &r, const std::string &validator) {
+    if (r.status == validator_accepts) return "";
+    return validator + " ended with " + r.ending() + (r.err.empty() ? "" : ": " + echo(first_line(r.err))) + " (42 expected)";
+}
+
 std::string refusal_fault(const RunResult &r, const std::string &validator, const std::string &has) {
     if (r.status != validator_rejects) return validator + " ended with " + r.ending() + " (43 expected)";
     if (r.err.size() < 2 || r.err.find('\n') + 1 != r.err.size()) return validator + " did not say what is wrong in one line";

@@ -81,6 +81,13 @@ RunRequest probe_request(const Context &ctx, const Problem &p, const ProbePlan &
                          const std::string &folder, const std::string &program = "");
 // "" when the tool came to the end the plan says, and left `folder` as the probe says.
 std::string probe_fault(const ProbePlan &probe, const RunResult &r, const std::string &folder = "");
+// The input validator on a test input (the caller sets it), as build and verify run it, so that
+// each takes the other's kept result: the figures of the limits it checks go to
+// `figures`/figures, `figures` being a fresh folder and the run's produced one.
+RunRequest validator_request(const Context &ctx, const Problem &p, const std::string &figures);
+// The input validator on a test input: "" when it accepted it (42), else how it ended and the
+// first line of what it said.
+std::string acceptance_fault(const RunResult &r, const std::string &validator);
 // The input validator on an invalid input: "" when it refused it in one line holding `has`.
 std::string refusal_fault(const RunResult &r, const std::string &validator, const std::string &has);
 
