@@ -761,6 +761,87 @@ TEST(Zip, ThatCannotBeWrittenLeavesWhatStoodThere) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+// The fixture set with a second problem, `pair`, a copy of `sum` whose plan a test may change.
+struct TwoProblems : Fixture {
+    TwoProblems() {
+        fs::copy(*this / "sum", *this / "pair", fs::copy_options::recursive);
+        write_file(*this / "problems.yaml", "problems: [pair, sum]\n");
+    }
+    void add_test(const std::string &line) const {
+        std::string plan = read_file(*this / "pair/plan.yaml");
+        size_t at = plan.find("invalid:\n");
+        write_file(*this / "pair/plan.yaml", plan.insert(at, "  - " + line + "\n"));
+    }
+};
+
+// build writes nothing that verify would fail: a test that the input validator rejects stops
+// the problem's package. `pair` gets a test (and a tool may be replaced); `sum` is still built.
+struct Gate {
+    const char *name, *command, *test;
+    const char *fake_tool, *fake_script;
+    bool packaged;     // pair's package is written: only verify fails it
+    const char *says;  // the one line on stderr when it is not, else text of stdout
+};
+
+const Gate gates[] = {
+    {"build_secret_test_rejected", "build", "{name: too-large, group: secret, input: \"1\\n11 0\\n\"}", nullptr, nullptr, false,
+     "problemset: pair secret/too-large: sum_validate ended with status 43: line 2: a 11 is above 10 (42 expected)"},
+    {"build_sample_test_rejected", "build", "{name: too-small, group: sample, input: \"1\\n0 -11\\n\"}", nullptr, nullptr, false,
+     "problemset: pair sample/too-small: sum_validate ended with status 43: line 2: b -11 is below -10 (42 expected)"},
+    {"build_validator_message_escaped", "build", "{name: too-large, group: secret, input: \"1\\n11 0\\n\"}", "sum_validate",
+     "input=$(cat)\ncase \"$input\" in *11*) printf 'line 2: \\033[2J\\tbad\\nsecond\\n' >&2; exit 43 ;; esac\n"
+     "printf '%s\\n' \"$input\" | exec \"$REAL/sum_validate\" \"$@\"",
+     false, "problemset: pair secret/too-large: sum_validate ended with status 43: line 2: \\x1b[2J\\tbad (42 expected)"},
+};
+
+class Gates : public testing::TestWithParam<Gate> {};
+
+// The files of a snapshot under `prefix`.
+std::map<std::string, std::string> under(const std::map<std::string, std::string> &files, const std::string &prefix) {
+    std::map<std::string, std::string> mine;
+    for (auto &f : files)
+        if (f.first.rfind(prefix, 0) == 0) mine.insert(f);
+    return mine;
+}
+
+// Into a new folder and over an earlier good run: the problem gets nothing, what it had stays.
+TEST_P(Gates, WriteNothingOfAFailingProblem) {
+    const Gate &g = GetParam();
+    TwoProblems set;
+    TempDir earlier, fresh;
+    ASSERT_EQ(problemset({g.command, "--source", set.path, "--out", earlier.path}).status, 0);
+    auto before = snapshot(earlier.path);
+    set.add_test(g.test);
+    std::unique_ptr<FakeTools> fake;
+    if (g.fake_tool) fake = std::make_unique<FakeTools>(g.fake_tool, g.fake_script);
+    bool zip = std::string(g.command) == "zip";
+    for (const TempDir *out : {&fresh, &earlier}) {
+        Result r = problemset({g.command, "--source", set.path, "--out", out->path, "--tools", fake ? fake->path : real_tools});
+        EXPECT_EQ(r.status, 1) << r;
+        std::string refusals;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            if (line.rfind("problemset: ", 0) == 0) refusals += line + "\n";
+        EXPECT_EQ(refusals, g.packaged ? "" : std::string(g.says) + "\n") << r;
+        if (g.packaged) {
+            EXPECT_NE(r.out.find(g.says), std::string::npos) << r.out;
+        }
+        auto after = snapshot(out->path);
+        std::vector<std::string> kept = {"pair.zip"};
+        if (!g.packaged) kept.insert(kept.end(), {"pair/", ".work/pair/"});
+        for (auto &prefix : kept) {
+            auto had = out == &fresh ? std::map<std::string, std::string>() : under(before, prefix);
+            EXPECT_EQ(under(after, prefix), had) << prefix;
+        }
+        EXPECT_TRUE(fs::is_regular_file(*out / "sum/data/secret/random.in")) << r;
+        EXPECT_EQ(fs::is_regular_file(*out / "sum.zip"), zip) << r;
+        for (auto &f : after) EXPECT_EQ(f.first.find(".tmp-"), std::string::npos) << f.first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, Gates, testing::ValuesIn(gates),
+                         [](const testing::TestParamInfo<Gate> &i) { return std::string(i.param.name); });
+
 TEST(Stress, ShrinksAMismatchToOneCase) {
     FakeTools fake("tiling_rec", "\"$REAL/tiling_rec\" | sed 's/^41$/40/'");
     Result r = problemset({"stress", "--tools", fake.path, "--problems", "tiling", "--seed", "7", "--rounds", "50"});

@@ -232,7 +232,9 @@ const std::vector<Command> &commands() {
     // report and timelimit read what verify and mutants kept in the output folder; they run nothing.
     static const std::vector<Command> all = {
         {"build", "write the test data and package of every problem", "every package written",
-         "a solution failed on a test", true, writes({}), build_options, run_build},
+         "a solution failed on a test, or a problem was refused and nothing of it written: a test that its input "
+         "validator rejects, or a program not built from the folder's sources",
+         true, writes({}), build_options, run_build},
         {"verify", "build the packages that are missing, then check each as it stands: every test, validator, judge "
                    "verdict, submission and package rule, and that it is what its plan and sources make (a package that "
                    "is not is a failure that names the command that writes it anew; verify never rewrites it); exit 1 "

@@ -119,6 +119,32 @@ OutputCases make_outputs(const Context &ctx, const Problem &p, const std::vector
     return cases;
 }
 
+// The input validator on every test that a plan keeps, sample and secret: per problem, a line
+// "group/name: why" for each test it rejects. Run as verify runs it, so that verify takes these
+// results from the store.
+std::vector<std::vector<std::string>> rejected_inputs(const Context &ctx, const std::vector<Planned> &planned,
+                                                      const std::string &scratch) {
+    std::vector<std::pair<size_t, size_t>> index;
+    for (size_t pi = 0; pi < planned.size(); ++pi)
+        for (size_t i = 0; i < planned[pi].tests.size(); ++i) index.push_back({pi, i});
+    std::vector<std::string> faults(index.size());
+    parallel_for(index.size(), ctx.opt.jobs, [&](size_t k) {
+        const Problem &p = *planned[index[k].first].problem;
+        const Made &m = planned[index[k].first].tests[index[k].second];
+        std::string figures = scratch + "/figures-" + std::to_string(k);
+        make_dirs(figures);
+        RunRequest v = validator_request(ctx, p, figures);
+        v.input = m.input;
+        std::string fault = acceptance_fault(ctx.run(v, figures).result, p.validator);
+        if (!fault.empty()) faults[k] = m.test->group + "/" + m.test->name + ": " + fault;
+        fs::remove_all(figures);
+    }, false, "");
+    std::vector<std::vector<std::string>> rejected(planned.size());
+    for (size_t k = 0; k < index.size(); ++k)
+        if (!faults[k].empty()) rejected[index[k].first].push_back(faults[k]);
+    return rejected;
+}
+
 }  // namespace
 
 std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const Problem *> &problems, Format f,
@@ -182,8 +208,10 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
     }
     std::string scratch = aside(ctx.opt.out + "/.build");
     std::vector<Planned> planned;
+    std::vector<std::vector<std::string>> rejected;
     try {
         planned = plan_packages(ctx, fresh_built, ctx.opt.format, scratch);
+        rejected = rejected_inputs(ctx, planned, scratch);
     } catch (...) {
         std::error_code ec;
         fs::remove_all(scratch, ec);
@@ -193,10 +221,18 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
     std::vector<std::string> names;
     for (auto *p : problems) names.push_back(p->name);
     int width = column_width(names);
-    for (auto &pl : planned) {
+    for (size_t pi = 0; pi < planned.size(); ++pi) {
+        const Planned &pl = planned[pi];
         const Problem &p = *pl.problem;
         for (auto &f : pl.failures) complain(p.name + " " + f);
         for (auto &m : pl.missing) complain(p.name + ": " + m);
+        // A package holds no test that its own validator rejects: as for a program built from
+        // other sources, nothing of the problem is written and what stood there stays.
+        for (auto &r : rejected[pi]) complain(p.name + " " + r);
+        if (!rejected[pi].empty()) {
+            if (refused) refused->push_back(p.name);
+            continue;
+        }
         std::string work = ctx.work(p), fresh_work = aside(work);
         std::string final = ctx.package(p), fresh = aside(final);
         try {

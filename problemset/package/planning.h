@@ -60,7 +60,8 @@ std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const P
 
 // Builds the packages of `problems` into the output folder; returns the number of failures.
 // `out_made` (when given) receives each problem's tests with their first-solution runs. A
-// problem with a program not built from its folder's sources is refused: nothing of it is
-// written, and `refused` (when given) receives its name.
+// problem with a program not built from its folder's sources, or with a test that its input
+// validator rejects, is refused: nothing of it is written, and `refused` (when given) receives
+// its name.
 int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,
                    std::map<std::string, std::vector<Made>> *out_made, std::vector<std::string> *refused = nullptr);
