@@ -774,8 +774,9 @@ struct TwoProblems : Fixture {
     }
 };
 
-// build writes nothing that verify would fail: a test that the input validator rejects stops
-// the problem's package. `pair` gets a test (and a tool may be replaced); `sum` is still built.
+// build and zip write nothing that verify would fail: a test that the input validator rejects
+// stops the problem's package, a failing verify its zip. `pair` gets a test (and a tool may be
+// replaced); `sum` is still built and zipped.
 struct Gate {
     const char *name, *command, *test;
     const char *fake_tool, *fake_script;
@@ -792,6 +793,12 @@ const Gate gates[] = {
      "input=$(cat)\ncase \"$input\" in *11*) printf 'line 2: \\033[2J\\tbad\\nsecond\\n' >&2; exit 43 ;; esac\n"
      "printf '%s\\n' \"$input\" | exec \"$REAL/sum_validate\" \"$@\"",
      false, "problemset: pair secret/too-large: sum_validate ended with status 43: line 2: \\x1b[2J\\tbad (42 expected)"},
+    {"zip_sample_test_rejected", "zip", "{name: too-small, group: sample, input: \"1\\n0 -11\\n\"}", nullptr, nullptr, false,
+     "problemset: pair sample/too-small: sum_validate ended with status 43: line 2: b -11 is below -10 (42 expected)"},
+    {"zip_solution_wrong_on_a_test", "zip", "{name: sevens, group: secret, input: \"1\\n7 7\\n\"}", "sum_other",
+     "input=$(cat)\n[ \"$input\" = \"$(printf '1\\n7 7')\" ] && { echo 15; exit; }\n"
+     "printf '%s\\n' \"$input\" | exec \"$REAL/sum_other\"",
+     true, "FAIL pair secret/sevens: sum_other differs from sum_solve: line 1: sum_solve '14', sum_other '15'\n"},
 };
 
 class Gates : public testing::TestWithParam<Gate> {};
@@ -816,8 +823,16 @@ TEST_P(Gates, WriteNothingOfAFailingProblem) {
     if (g.fake_tool) fake = std::make_unique<FakeTools>(g.fake_tool, g.fake_script);
     bool zip = std::string(g.command) == "zip";
     for (const TempDir *out : {&fresh, &earlier}) {
-        Result r = problemset({g.command, "--source", set.path, "--out", out->path, "--tools", fake ? fake->path : real_tools});
+        Result r = problemset({g.command, "--source", set.path, "--out", out->path, "--tools", fake ? fake->path : real_tools,
+                               "--json", *out / "r.json"});
         EXPECT_EQ(r.status, 1) << r;
+        json j = json_of(*out / "r.json");
+        EXPECT_EQ(j["ok"], false);
+        if (zip) {
+            EXPECT_EQ(j["zips"].size(), 1u) << j;
+            EXPECT_EQ(j["zips"][0]["name"], "sum") << j;
+            EXPECT_EQ(j["failures"].empty(), !g.packaged) << j;
+        }
         std::string refusals;
         std::istringstream err(r.err);
         for (std::string line; std::getline(err, line);)

@@ -242,8 +242,10 @@ const std::vector<Command> &commands() {
          "every check holds", "a check failed", true, writes({}), verify_options, run_verify},
         {"stress", "compare the solutions of a problem on random inputs; a mismatch is shrunk", "no mismatch",
          "a mismatch", true, reach(Needs::Reach::set), stress_options, run_stress},
-        {"zip", "build every package and write it as DIR/<problem>.zip", "every zip written",
-         "a solution failed on a test", true, writes({}, true), build_options, run_zip},
+        {"zip", "build every package, check it as verify does and write each that passes as DIR/<problem>.zip",
+         "every zip written", "a problem failed its build or a check of verify (whose FAIL lines are printed): it gets "
+         "no zip",
+         true, writes({}, true), build_options, run_zip},
         {"mutants", "mutation analysis: would the tests reject small changes of the solutions? Packages that are "
                     "missing are built first; one that is not what its plan makes is refused with the command that "
                     "writes it anew",

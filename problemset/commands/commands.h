@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/context.h"
+#include "report/report.h"
 
 int run_build(const Context &ctx);
 int run_verify(const Context &ctx);
@@ -12,3 +13,7 @@ int run_program(const Context &ctx);
 int run_new(const Context &ctx);
 int run_report(const Context &ctx);
 int run_timelimit(const Context &ctx);
+
+// The packages of `problems` as they stand, checked as verify checks them; nothing is printed or
+// kept but the runs. zip asks it too, and writes only what it passes.
+VerifyReport verify_packages(const Context &ctx, const std::vector<const Problem *> &problems);

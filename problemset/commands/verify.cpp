@@ -33,8 +33,8 @@ std::string why(const RunResult &r) {
 
 class Verifier {
 public:
-    explicit Verifier(const Context &ctx) : ctx_(ctx) {}
-    int run();
+    Verifier(const Context &ctx, std::vector<const Problem *> problems) : ctx_(ctx), problems_(std::move(problems)) {}
+    VerifyReport run();
 
 private:
     using Then = std::function<void(const RunResult &)>;
@@ -116,6 +116,7 @@ private:
     void check_bounds(const Problem &p);
 
     const Context &ctx_;
+    std::vector<const Problem *> problems_;
     VerifyReport report_;
     Row *row_ = nullptr;
     std::vector<Slot> pending_;
@@ -435,16 +436,14 @@ void Verifier::check_bounds(const Problem &p) {
     check("bounds", row_->unreached.empty(), std::to_string(row_->unreached.size()) + " ends of limits are reached by no test");
 }
 
-int Verifier::run() {
+VerifyReport Verifier::run() {
     scratch_ = aside(ctx_.opt.out + "/.verify");
-    report_.rows.resize(ctx_.problems.size());
+    report_.rows.resize(problems_.size());
     try {
         // What the plans make, to hold each package and work folder against.
-        std::vector<const Problem *> all;
-        for (auto &p : ctx_.problems) all.push_back(&p);
-        std::vector<Planned> planned = plan_packages(ctx_, all, ctx_.opt.format, scratch("plan"));
-        for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
-            const Problem &p = ctx_.problems[pi];
+        std::vector<Planned> planned = plan_packages(ctx_, problems_, ctx_.opt.format, scratch("plan"));
+        for (size_t pi = 0; pi < problems_.size(); ++pi) {
+            const Problem &p = *problems_[pi];
             row_ = &report_.rows[pi];
             row_->problem = p.name;
             row_->slowest.resize(p.solutions.size());
@@ -468,14 +467,14 @@ int Verifier::run() {
             check_submissions(p);
         }
         run_all();
-        for (size_t pi = 0; pi < ctx_.problems.size(); ++pi) {
+        for (size_t pi = 0; pi < problems_.size(); ++pi) {
             row_ = &report_.rows[pi];
             std::sort(row_->results.begin(), row_->results.end(), [](const TestResult &a, const TestResult &b) {
                 return a.program != b.program ? a.program < b.program : a.test < b.test;
             });
             // Over a part of the tests neither the slowest run nor the limits' ends are known.
-            if (!part() && ctx_.opt.verify.programs.empty()) check_time_limit(ctx_.problems[pi]);
-            if (!part()) check_bounds(ctx_.problems[pi]);
+            if (!part() && ctx_.opt.verify.programs.empty()) check_time_limit(*problems_[pi]);
+            if (!part()) check_bounds(*problems_[pi]);
         }
     } catch (...) {
         std::error_code ec;
@@ -483,22 +482,28 @@ int Verifier::run() {
         throw;
     }
     fs::remove_all(scratch_);
-    print_verify(report_);
-    nlohmann::json j = verify_json(report_);
-    // Kept in the output folder too, so that later commands read the per-test results.
-    std::string kept = ctx_.opt.out + "/.verify.json";
-    write_output(ctx_.opt.out, kept, [&] { write_atomic(kept, j.dump(1) + "\n"); });
-    write_json(ctx_.opt.json, j);
-    return report_.failures.empty() ? 0 : 1;
+    return report_;
 }
 
 }  // namespace
+
+VerifyReport verify_packages(const Context &ctx, const std::vector<const Problem *> &problems) {
+    return Verifier(ctx, problems).run();
+}
 
 int run_verify(const Context &ctx) {
     std::vector<const Problem *> missing;
     for (auto &p : ctx.problems)
         if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
     int built = missing.empty() ? 0 : build_packages(ctx, missing, nullptr);
-    int verified = Verifier(ctx).run();
-    return built || verified ? 1 : 0;
+    std::vector<const Problem *> all;
+    for (auto &p : ctx.problems) all.push_back(&p);
+    VerifyReport report = verify_packages(ctx, all);
+    print_verify(report);
+    nlohmann::json j = verify_json(report);
+    // Kept in the output folder too, so that later commands read the per-test results.
+    std::string kept = ctx.opt.out + "/.verify.json";
+    write_output(ctx.opt.out, kept, [&] { write_atomic(kept, j.dump(1) + "\n"); });
+    write_json(ctx.opt.json, j);
+    return built || !report.failures.empty() ? 1 : 0;
 }

@@ -18,7 +18,7 @@ std::string slow_text(const Slowest &s) {
 
 }  // namespace
 
-void print_verify(const VerifyReport &r) {
+void print_failures(const VerifyReport &r) {
     std::vector<Failure> failures = r.failures;
     std::stable_sort(failures.begin(), failures.end(), [](const Failure &a, const Failure &b) {
         return a.problem != b.problem ? a.problem < b.problem : a.test < b.test;
@@ -51,6 +51,11 @@ void print_verify(const VerifyReport &r) {
         for (auto &u : row.unreached)
             std::printf("BOUND %s %s: %s end %lld not reached (nearest %lld)\n", row.problem.c_str(), u.name.c_str(),
                         u.end.c_str(), u.bound, u.seen);
+    std::fflush(stdout);
+}
+
+void print_verify(const VerifyReport &r) {
+    print_failures(r);
     for (auto &row : r.rows)
         for (auto &s : row.submissions)
             std::printf("SUBMISSION %s %s: %s\n", row.problem.c_str(), s.first.c_str(), s.second.c_str());

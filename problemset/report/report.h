@@ -61,5 +61,10 @@ struct VerifyReport {
     std::vector<Failure> failures;
 };
 
+// The table on standard output: the failures as print_failures prints them, the submissions'
+// verdicts, the warnings, then a row per problem.
 void print_verify(const VerifyReport &r);
+// A FAIL line per failure (those of one cause as one, at most 25 per problem) with what shows
+// it, and a BOUND line per end of a limit that no test reaches.
+void print_failures(const VerifyReport &r);
 nlohmann::json verify_json(const VerifyReport &r);
