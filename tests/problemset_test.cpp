@@ -621,14 +621,19 @@ TEST_P(BrokenPackages, AreReportedWithTheirFile) {
 INSTANTIATE_TEST_SUITE_P(Problemset, BrokenPackages, testing::ValuesIn(broken_packages),
                          [](const testing::TestParamInfo<BrokenPackage> &i) { return std::string(i.param.name); });
 
-// A package that is not what its plan makes, or programs built from other sources than the
-// folder's: verify fails and names the file.
+// A package edited by hand, or programs built from other sources than the folder's: verify
+// fails, names the file and leaves the package as it stands.
 struct Stale {
     const char *name;
     std::function<void(const Fixture &set, const fs::path &pkg)> make;
     const char *fake_tool, *fake_script;
     const char *says;
 };
+
+void change_time_limit(const Fixture &set) {
+    std::string y = read_file(set / "sum/problem.yaml");
+    write_file(set / "sum/problem.yaml", y.replace(y.find("time_limit: 1"), 13, "time_limit: 2"));
+}
 
 const Stale stale[] = {
     {"input_edited_with_its_answer",
@@ -642,10 +647,20 @@ const Stale stale[] = {
     {"extra_file",
      [](const Fixture &, const fs::path &pkg) { write_file((pkg / "submissions/accepted/extra.cpp").string(), "int main() {}\n"); },
      nullptr, nullptr, "FAIL sum package: submissions/accepted/extra.cpp is not a file that the plan puts there"},
-    {"time_limit_changed_since_the_build",
-     [](const Fixture &set, const fs::path &) {
-         std::string y = read_file(set / "sum/problem.yaml");
-         write_file(set / "sum/problem.yaml", y.replace(y.find("time_limit: 1"), 13, "time_limit: 2"));
+    {"file_removed", [](const Fixture &, const fs::path &pkg) { fs::remove(pkg / "data/secret/one-pair.ans"); }, nullptr,
+     nullptr, "FAIL sum package: data/secret/one-pair.ans is missing: problemset build --out "},
+    // A hand edit is refused even where the plan changed since as well.
+    {"plan_changed_and_file_edited",
+     [](const Fixture &set, const fs::path &pkg) {
+         change_time_limit(set);
+         write_file((pkg / "data/secret/one-pair.ans").string(), "1\n");
+     },
+     nullptr, nullptr, "FAIL sum package: .timelimit is not what the plan makes (line 1: plan '2', package '1')"},
+    {"plan_changed_and_record_damaged",
+     [](const Fixture &set, const fs::path &pkg) {
+         change_time_limit(set);
+         fs::path record = pkg.parent_path() / ".work/sum/written";
+         write_file(record.string(), read_file(record) + "package 00 - extra\n");
      },
      nullptr, nullptr, "FAIL sum package: .timelimit is not what the plan makes (line 1: plan '2', package '1')"},
     {"tool_built_from_an_older_source",
@@ -663,15 +678,68 @@ TEST_P(StalePackages, FailWithTheFileNamed) {
     TempDir out;
     ASSERT_EQ(problemset({"build", "--source", set.path, "--out", out.path}).status, 0);
     c.make(set, fs::path(out.path) / "sum");
+    std::map<std::string, std::string> before = snapshot(out / "sum");
     std::unique_ptr<FakeTools> fake;
     if (c.fake_tool) fake = std::make_unique<FakeTools>(c.fake_tool, c.fake_script);
     Result r = problemset({"verify", "--source", set.path, "--out", out.path, "--tools", fake ? fake->path : real_tools});
     EXPECT_EQ(r.status, 1) << r;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("written anew"), std::string::npos) << r.out;
+    EXPECT_EQ(snapshot(out / "sum"), before) << "verify rewrote a package that was edited by hand";
 }
 
 INSTANTIATE_TEST_SUITE_P(Problemset, StalePackages, testing::ValuesIn(stale),
                          [](const testing::TestParamInfo<Stale> &i) { return std::string(i.param.name); });
+
+// What problemset wrote, after its plan, sources or programs changed: verify writes it anew, says
+// so in one line, and passes.
+struct Edit {
+    const char *name;
+    std::function<void(const Fixture &set)> make;
+    const char *file, *has;  // a package file and what it holds after
+    const char *build_tool, *build_script;  // the build ran with this tool replaced, or the real tools
+};
+
+const Edit edits[] = {
+    {"time_limit", change_time_limit, ".timelimit", "2", nullptr, nullptr},
+    {"test_input", [](const Fixture &set) { set.edit_plan("input: \"1\\n7 -7\\n\"", "input: \"1\\n7 -8\\n\""); },
+     "data/secret/one-pair.ans", "-1\n", nullptr, nullptr},
+    {"test_added",
+     [](const Fixture &set) {
+         set.edit_plan("  - {name: one-pair,", "  - {name: two-pairs, group: secret, input: \"2\\n1 2\\n3 4\\n\"}\n  - {name: one-pair,");
+     },
+     "data/secret/two-pairs.ans", "3\n7\n", nullptr, nullptr},
+    {"generator_seed", [](const Fixture &set) { set.edit_plan("--seed, sum-random,", "--seed, sum-random-2,"); },
+     "data/secret/random.in", "500\n", nullptr, nullptr},
+    // A solution that was stopped from outside left a test without its answer.
+    {"solution_killed_during_the_build", [](const Fixture &) {}, "data/secret/one-pair.ans", "0\n", "sum_solve",
+     "input=$(cat); case \"$input\" in \"1\n7 -7\") kill -9 $$ ;; esac; printf '%s' \"$input\" | \"$REAL/sum_solve\" \"$@\""},
+};
+
+class EditedPlans : public testing::TestWithParam<Edit> {};
+
+TEST_P(EditedPlans, AreWrittenAnewByVerify) {
+    const Edit &c = GetParam();
+    Fixture set;
+    TempDir out;
+    std::unique_ptr<FakeTools> fake;
+    if (c.build_tool) fake = std::make_unique<FakeTools>(c.build_tool, c.build_script);
+    problemset({"build", "--source", set.path, "--out", out.path, "--tools", fake ? fake->path : real_tools});
+    ASSERT_TRUE(fs::is_directory(out / "sum"));
+    c.make(set);
+    Result r = problemset({"verify", "--source", set.path, "--out", out.path, "--tools", real_tools});
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.out.rfind("sum: its plan, sources or programs changed since problemset wrote its package: written anew\n", 0), 0u)
+        << r.out;
+    EXPECT_NE(read_file(out / (std::string("sum/") + c.file)).find(c.has), std::string::npos) << c.file;
+    // Up to date now: the next verify writes nothing.
+    Result again = problemset({"verify", "--source", set.path, "--out", out.path, "--tools", real_tools});
+    EXPECT_EQ(again.status, 0) << again;
+    EXPECT_EQ(again.out.find("written anew"), std::string::npos) << again.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Problemset, EditedPlans, testing::ValuesIn(edits),
+                         [](const testing::TestParamInfo<Edit> &i) { return std::string(i.param.name); });
 
 // A program not built from the sources its package would ship: build and zip refuse that
 // problem and write nothing of it. `make` changes the set or the tools folder's kept sources.

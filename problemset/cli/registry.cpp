@@ -235,10 +235,10 @@ const std::vector<Command> &commands() {
          "a solution failed on a test, or a problem was refused and nothing of it written: a test that its input "
          "validator rejects, or a program not built from the folder's sources",
          true, writes({}), build_options, run_build},
-        {"verify", "build the packages that are missing, then check each as it stands: every test, validator, judge "
-                   "verdict, submission and package rule, and that it is what its plan and sources make (a package that "
-                   "is not is a failure that names the command that writes it anew; verify never rewrites it); exit 1 "
-                   "on a failure",
+        {"verify", "build the packages that are missing and write anew those that problemset wrote whose plan, "
+                   "sources or programs changed since, then check each as it stands: every test, validator, judge "
+                   "verdict, submission and package rule, and that it is what its plan and sources make (a package "
+                   "edited by hand is a failure that names the command that writes it anew); exit 1 on a failure",
          "every check holds", "a check failed", true, writes({}), verify_options, run_verify},
         {"stress", "compare the solutions of a problem on random inputs; a mismatch is shrunk", "no mismatch",
          "a mismatch", true, reach(Needs::Reach::set), stress_options, run_stress},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/context.h"
+#include "package/planning.h"
 #include "report/report.h"
 
 int run_build(const Context &ctx);
@@ -16,4 +17,6 @@ int run_timelimit(const Context &ctx);
 
 // The packages of `problems` as they stand, checked as verify checks them; nothing is printed or
 // kept but the runs. zip asks it too, and writes only what it passes.
-VerifyReport verify_packages(const Context &ctx, const std::vector<const Problem *> &problems);
+// `planned`, when given, is what plan_packages made of them.
+VerifyReport verify_packages(const Context &ctx, const std::vector<const Problem *> &problems,
+                             const std::vector<Planned> *planned = nullptr);

@@ -7,6 +7,7 @@
 #include "judging/judging.h"
 #include "out/output.h"
 #include "package/package.h"
+#include "package/written.h"
 #include "report/report.h"
 #include "run/pool.h"
 
@@ -33,7 +34,8 @@ std::string why(const RunResult &r) {
 
 class Verifier {
 public:
-    Verifier(const Context &ctx, std::vector<const Problem *> problems) : ctx_(ctx), problems_(std::move(problems)) {}
+    Verifier(const Context &ctx, std::vector<const Problem *> problems, const std::vector<Planned> *planned)
+        : ctx_(ctx), problems_(std::move(problems)), planned_(planned) {}
     VerifyReport run();
 
 private:
@@ -103,7 +105,8 @@ private:
 
     // One small function per kind of check.
     bool check_rules(const Problem &p);
-    void check_made(const Problem &p, const std::string &what, const std::string &dir, const std::vector<PackageFile> &want);
+    void check_made(const Problem &p, const std::string &what, const std::string &dir, const std::vector<PackageFile> &want,
+                    const std::string &unheld = "");
     void check_built(const Problem &p);
     void check_tests(const Problem &p);
     void check_outputs(const Problem &p);
@@ -117,6 +120,7 @@ private:
 
     const Context &ctx_;
     std::vector<const Problem *> problems_;
+    const std::vector<Planned> *planned_;  // what the plans make, when the caller has it
     VerifyReport report_;
     Row *row_ = nullptr;
     std::vector<Slot> pending_;
@@ -176,8 +180,8 @@ bool Verifier::check_rules(const Problem &p) {
 
 // The folder as it stands against what the plan makes of it: the same files, byte for byte.
 void Verifier::check_made(const Problem &p, const std::string &what, const std::string &dir,
-                          const std::vector<PackageFile> &want) {
-    for (auto &d : differences(dir, want)) check(what, false, d + ": " + rebuild_command(p) + " writes it anew");
+                          const std::vector<PackageFile> &want, const std::string &unheld) {
+    for (auto &d : differences(dir, want, unheld)) check(what, false, d + ": " + rebuild_command(p) + " writes it anew");
 }
 
 // Each program was built from the source in the folder, which is the source the package ships:
@@ -441,7 +445,9 @@ VerifyReport Verifier::run() {
     report_.rows.resize(problems_.size());
     try {
         // What the plans make, to hold each package and work folder against.
-        std::vector<Planned> planned = plan_packages(ctx_, problems_, ctx_.opt.format, scratch("plan"));
+        std::vector<Planned> own;
+        if (!planned_) own = plan_packages(ctx_, problems_, ctx_.opt.format, scratch("plan"));
+        const std::vector<Planned> &planned = planned_ ? *planned_ : own;
         for (size_t pi = 0; pi < problems_.size(); ++pi) {
             const Problem &p = *problems_[pi];
             row_ = &report_.rows[pi];
@@ -457,7 +463,8 @@ VerifyReport Verifier::run() {
             for (auto &f : planned[pi].failures) check(f.substr(0, f.find(':')), false, f.substr(f.find(':') + 2));
             for (auto &m : planned[pi].missing) check("package", false, m);
             if (check_rules(p)) check_made(p, "package", pkg_, planned[pi].package);
-            check_made(p, "work", work_, planned[pi].work);
+            // The record of what build wrote is build's own: a package that differs is named by itself.
+            check_made(p, "work", work_, planned[pi].work, layout::written);
             check_built(p);
             check_tests(p);
             check_outputs(p);
@@ -487,18 +494,30 @@ VerifyReport Verifier::run() {
 
 }  // namespace
 
-VerifyReport verify_packages(const Context &ctx, const std::vector<const Problem *> &problems) {
-    return Verifier(ctx, problems).run();
+VerifyReport verify_packages(const Context &ctx, const std::vector<const Problem *> &problems,
+                             const std::vector<Planned> *planned) {
+    return Verifier(ctx, problems, planned).run();
 }
 
 int run_verify(const Context &ctx) {
-    std::vector<const Problem *> missing;
-    for (auto &p : ctx.problems)
-        if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) missing.push_back(&p);
-    int built = missing.empty() ? 0 : build_packages(ctx, missing, nullptr);
     std::vector<const Problem *> all;
     for (auto &p : ctx.problems) all.push_back(&p);
-    VerifyReport report = verify_packages(ctx, all);
+    std::vector<Planned> planned = plan_aside(ctx, all, ctx.opt.format);
+    // What is missing is built, and what problemset wrote is brought up to date, as make does; a
+    // package edited by hand is left as it stands, for the checks to name what differs.
+    std::vector<const Problem *> build;
+    for (auto &pl : planned) {
+        const Problem &p = *pl.problem;
+        if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) {
+            build.push_back(&p);
+        } else if (written_stale(ctx, pl, ctx.opt.format)) {
+            std::printf("%s: its plan, sources or programs changed since problemset wrote its package: written anew\n",
+                        p.name.c_str());
+            build.push_back(&p);
+        }
+    }
+    int built = build.empty() ? 0 : build_packages(ctx, build, nullptr);
+    VerifyReport report = verify_packages(ctx, all, &planned);
     print_verify(report);
     nlohmann::json j = verify_json(report);
     // Kept in the output folder too, so that later commands read the per-test results.

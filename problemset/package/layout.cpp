@@ -50,6 +50,7 @@ std::string judge_file(const std::string &name) { return "judge/" + name; }
 std::string output(const std::string &name) { return "outputs/" + name; }
 std::string judge_folder(const std::string &work) { return work + "/judge"; }
 std::string outputs_folder(const std::string &work) { return work + "/outputs"; }
+const char *const written = "written";
 
 std::string kept_sources(const std::string &tools, const std::string &program) { return tools + "/.sources/" + program; }
 

@@ -38,6 +38,7 @@ std::string judge_file(const std::string &name);   // judge/<name>
 std::string output(const std::string &name);       // outputs/<name>, a kept output's stem
 std::string judge_folder(const std::string &work);
 std::string outputs_folder(const std::string &work);
+extern const char *const written;  // "written": the record of what build wrote (package/written.h)
 
 // The tools folder: the copy of the sources a program was built from, made when it is linked.
 std::string kept_sources(const std::string &tools, const std::string &program);

@@ -171,15 +171,18 @@ std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &t
     return files;
 }
 
-std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want) {
+std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want,
+                                     const std::string &unheld) {
     std::vector<std::string> found;
     std::map<std::string, const PackageFile *> wanted;
-    for (auto &f : want) wanted[f.path] = &f;
+    for (auto &f : want)
+        if (f.path != unheld) wanted[f.path] = &f;
     std::set<std::string> there;
     std::error_code ec;
     // Links are not followed: the package rules report each one.
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && !it->is_symlink(ec)) there.insert(it->path().lexically_relative(dir).string());
+    there.erase(unheld);
     for (auto &f : there)
         if (!wanted.count(f)) found.push_back(f + " is not a file that the plan puts there");
     for (auto &w : wanted) {

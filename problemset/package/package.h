@@ -26,7 +26,9 @@ std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, For
 std::vector<PackageFile> work_files(const Problem &p, const std::vector<Made> &tests, const OutputCases &outputs);
 // Where the folder differs from the files it should hold, a line per file: "X is missing", "X is
 // not a file that the plan puts there", "X is not what the plan makes (where it differs)".
-std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want);
+// `unheld`, a path under `dir`, is left out on both sides.
+std::vector<std::string> differences(const std::string &dir, const std::vector<PackageFile> &want,
+                                     const std::string &unheld = "");
 // Writes files under `dir` (which exists and is empty).
 void write_files(const std::string &dir, const std::vector<PackageFile> &files);
 

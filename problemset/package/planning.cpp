@@ -5,6 +5,7 @@
 #include "judging/judging.h"
 #include "out/output.h"
 #include "package/package.h"
+#include "package/written.h"
 #include "run/pool.h"
 
 #include <algorithm>
@@ -181,8 +182,22 @@ std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const P
         PackageContent content{&out.tests, &out.outputs, out.invalid};
         out.package = package_files(ctx, p, f, content, &out.missing);
         out.work = work_files(p, out.tests, out.outputs);
+        out.work.push_back(written_record(out.package, out.work));
     }
     return planned;
+}
+
+std::vector<Planned> plan_aside(const Context &ctx, const std::vector<const Problem *> &problems, Format f) {
+    std::string scratch = aside(ctx.opt.out + "/.verify");
+    try {
+        std::vector<Planned> planned = plan_packages(ctx, problems, f, scratch);
+        fs::remove_all(scratch);
+        return planned;
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        throw;
+    }
 }
 
 int build_packages(const Context &ctx, const std::vector<const Problem *> &problems,

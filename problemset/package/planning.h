@@ -57,6 +57,8 @@ struct Planned {
 // what ran before); `scratch` is an empty folder for the runs' own files.
 std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const Problem *> &problems, Format f,
                                    const std::string &scratch);
+// The same, with its scratch made aside in the output folder and removed after.
+std::vector<Planned> plan_aside(const Context &ctx, const std::vector<const Problem *> &problems, Format f);
 
 // Builds the packages of `problems` into the output folder; returns the number of failures.
 // `out_made` (when given) receives each problem's tests with their first-solution runs. A
