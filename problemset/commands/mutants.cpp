@@ -49,7 +49,7 @@ int run_mutants(const Context &ctx) {
     fs::remove_all(scratch);
     for (auto &pl : planned) {
         auto d = differences(ctx.package(*pl.problem), pl.package);
-        auto w = differences(ctx.work(*pl.problem), pl.work);
+        auto w = differences(ctx.work(*pl.problem), pl.work, layout::written);
         d.insert(d.end(), w.begin(), w.end());
         if (!d.empty())
             throw UsageError("the package of " + pl.problem->name + " in " + ctx.opt.out + " is not what its plan makes (" +
