@@ -5,6 +5,11 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <memory>
+#include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +27,20 @@ namespace {
 const fs::path source_tree = fs::path(__FILE__).parent_path().parent_path();
 const std::vector<std::string> problems = {"ttt", "walk", "crossing", "tiling", "fact", "quota", "span", "power"};
 const std::string real_tools = fs::path(tool("problemset")).parent_path().string();
+
+// With PROBLEMSET_TEST_HOG=N set this test program is a submission that holds N MiB, touched,
+// and then ends with status 0.
+const bool hog = [] {
+    const char *n = std::getenv("PROBLEMSET_TEST_HOG");
+    if (!n) return false;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < std::atoi(n); ++i) {
+        blocks.emplace_back(new char[1 << 20]);
+        std::memset(blocks.back().get(), 1, 1 << 20);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::_Exit(0);
+}();
 
 void write_script(const std::string &path, const std::string &body) {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -1068,6 +1087,36 @@ printf '%s\n' "$input" | "$REAL/sum_solve")sh");
     for (auto text : {"run to 3s CPU", "sample/one-line    accepted", "secret/one-pair    time limit",
                       "verdict: past the limit on secret/one-pair\n"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r;
+}
+
+// The package's memory limit holds every judged run: a submission past it is a run-time error,
+// in every build (where no limit can be set, by its peak); each run's peak is kept and shown.
+TEST(MemoryLimit, IsReadWrittenAndHeld) {
+    Fixture set;
+    write_file(set / "sum/problem.yaml", read_file(set / "sum/problem.yaml") + "  memory: 128\n");
+    fs::create_directories(set / "sum/submissions/run_time_error");
+    write_file(set / "sum/submissions/run_time_error/sum_hog.cpp", "int main() {}\n");
+    FakeTools fake("sum_hog", "cat >/dev/null; PROBLEMSET_TEST_HOG=300 exec '" + fs::read_symlink("/proc/self/exe").string() + "'");
+    fake.keep_source("sum_hog", set / "sum/submissions/run_time_error/sum_hog.cpp");
+    TempDir out;
+    Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path, "--json", out / "v.json"});
+    EXPECT_EQ(v.status, 0) << v;
+    json row = problem_of(json_of(out / "v.json"), "sum");
+    EXPECT_EQ(row["submissions"]["sum_hog"], "crash on sample/one-line") << v;
+    EXPECT_EQ(row["memory_limit_bytes"], 128u << 20);
+    EXPECT_GT(row["peak_memory_bytes"].get<size_t>(), 0u);
+    for (auto &r : row["results"]) {
+        if (r["program"] == "sum_hog") {
+            EXPECT_EQ(r["ending"], "past the memory limit") << r;
+        } else if (r["program"] == "sum_solve") {
+            EXPECT_GT(r["peak_memory_bytes"].get<size_t>(), 0u) << r;
+        }
+    }
+    EXPECT_NE(v.out.find(" memory MiB "), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("/128 "), std::string::npos) << v.out;
+    EXPECT_NE(read_file(out / "sum/problem.yaml").find("memory: 128"), std::string::npos);
+    ASSERT_EQ(problemset({"build", "--source", set.path, "--tools", fake.path, "--out", out / "current", "--format", "2025-09"}).status, 0);
+    EXPECT_NE(read_file(out / "current/sum/problem.yaml").find("memory: 128"), std::string::npos);
 }
 
 struct BadUse {

@@ -11,32 +11,28 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <sstream>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ASAN 1
-#endif
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The program past the memory limit is this test program: with PROCESS_TEST_HOG set it holds
-// ever more memory, touched, in blocks of a MiB, and stops at 1 GiB.
+// The program that holds memory is this test program: with PROCESS_TEST_HOG=N set it holds ever
+// more memory, touched, in blocks of a MiB, up to N MiB, and holds it a moment before it ends.
 const bool hog = [] {
-    if (!std::getenv("PROCESS_TEST_HOG")) return false;
+    const char *n = std::getenv("PROCESS_TEST_HOG");
+    if (!n) return false;
     std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < 1024; ++i) {
+    for (int i = 0; i < std::atoi(n); ++i) {
         blocks.emplace_back(new char[1 << 20]);
         std::memset(blocks.back().get(), 1, 1 << 20);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::_Exit(0);
 }();
 
@@ -68,11 +64,9 @@ TEST_P(RunEnding, ReadsAsItEnded) {
     const Ending &e = GetParam();
     RunRequest job;
     if (e.command.empty()) {
-#ifdef UNDER_ASAN
-        GTEST_SKIP() << "no memory limit under the address sanitizer";
-#endif
+        // Under the address sanitizer no limit is set, and its peak is past the limit all the same.
         job.path = fs::read_symlink("/proc/self/exe").string();
-        job.env = {"PROCESS_TEST_HOG=1"};
+        job.env = {"PROCESS_TEST_HOG=1024"};
     } else {
         job.path = e.command[0];
         job.args.assign(e.command.begin() + 1, e.command.end());
@@ -90,6 +84,21 @@ TEST_P(RunEnding, ReadsAsItEnded) {
 
 INSTANTIATE_TEST_SUITE_P(RunProcess, RunEnding, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending> &i) { return std::string(i.param.name); });
+
+// A run's peak memory is the program's own: neither the memory its parent holds, which the
+// kernel's figure for a child counts from its start, nor a guess.
+TEST(RunProcess, PeakMemoryIsTheProgramsOwn) {
+    std::vector<char> held(300 * mib, 1);  // this process, problemset's stand-in, is large
+    RunRequest job;
+    job.path = fs::read_symlink("/proc/self/exe").string();
+    job.env = {"PROCESS_TEST_HOG=64"};
+    job.memory = 0;
+    job.timeout = 60;
+    RunResult r = run_process(job);
+    EXPECT_EQ(r.ending(), "status 0") << r.err;
+    EXPECT_GE(r.peak, 64 * mib);
+    EXPECT_LT(r.peak, 160 * mib) << "the parent's " << held.size() / mib << " MiB counted";
+}
 
 // Standard error keeps its head and its tail, the bytes between counted: a program that floods
 // it (below the cap, so that it is not stopped) costs no more than what is kept.

@@ -56,7 +56,7 @@ int run_program(const Context &ctx) {
     if (cases.empty()) throw UsageError("no test of " + p->name + " matches " + show_command(ctx.opt.run.tests));
 
     double limit = time_limit_of(*p);
-    Limits limits = limits_for(kind, limit, ctx.opt.timeout);
+    Limits limits = limits_of(kind, *p, ctx.opt.timeout);
     std::string scratch = aside(ctx.opt.out + "/.run");
     std::vector<Judged> judged(cases.size());
     try {

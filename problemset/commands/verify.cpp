@@ -100,7 +100,8 @@ private:
     }
     bool part() const { return !ctx_.opt.verify.tests.empty(); }
     void keep_result(const std::string &program, const PackageCase &t, const Judged &j) {
-        row_->results.push_back({program, t.id, verdict_word(j.verdict), j.run.cpu, j.run.wall, j.run.ending(), j.run.out.size()});
+        row_->results.push_back(
+            {program, t.id, verdict_word(j.verdict), j.run.cpu, j.run.wall, j.run.ending(), j.run.out.size(), j.run.peak});
     }
 
     // One small function per kind of check.
@@ -215,11 +216,12 @@ void Verifier::check_tests(const Problem &p) {
             std::string out = scratch("output");
             task(weight, [this, &p, t, si, ti, rows, limit, out](const Runner &run) {
                 (*rows)[ti][si] = judge(ctx_, run, p, t, solution_request(ctx_, p, p.solutions[si]),
-                                     limits_for(RunKind::solution, limit, ctx_.opt.timeout), out);
+                                     limits_of(RunKind::solution, p, ctx_.opt.timeout), out);
             }, [this, &p, t, si, ti, rows, left] {
                 const Judged &j = (*rows)[ti][si];
                 const std::string &tool = p.solutions[si];
                 keep_result(tool, t, j);
+                row_->peak = std::max(row_->peak, j.run.peak);
                 Slowest &slow = row_->slowest[si];
                 if (j.verdict == Verdict::accepted && j.cpu > slow.cpu) slow = {tool, t.id, j.cpu};  // a failed run is its own fault
                 // The second solution is held to the first's output: one line says where they part.
@@ -362,7 +364,7 @@ void Verifier::walk_submission(const Problem &p, const std::string &folder, cons
     auto walk = std::make_shared<Walk>();
     std::string out = scratch("output");
     task(weight, [this, &p, &tests, name, kind, limit, walk, out](const Runner &run) {
-        Limits l = limits_for(kind, limit, ctx_.opt.timeout);
+        Limits l = limits_of(kind, p, ctx_.opt.timeout);
         *walk = walk_cases(tests.size(), kind, limit, [&](size_t k) { return judge(ctx_, run, p, tests[k], ctx_.request(name), l, out); });
     }, [this, &tests, id, folder, name, limit, walk] {
         for (size_t k = 0; k < walk->judged.size(); ++k) keep_result(name, tests[k], walk->judged[k]);
@@ -452,6 +454,7 @@ VerifyReport Verifier::run() {
             const Problem &p = *problems_[pi];
             row_ = &report_.rows[pi];
             row_->problem = p.name;
+            row_->memory_limit = memory_limit_of(p);
             row_->slowest.resize(p.solutions.size());
             pkg_ = ctx_.package(p);
             work_ = ctx_.work(p);

@@ -26,8 +26,14 @@ std::string judge_run_name(const Problem &p, const std::string &test) { return "
 
 double time_limit_of(const Problem &p) { return p.time_limit > 0 ? p.time_limit : 1; }
 
+size_t memory_limit_of(const Problem &p) { return p.memory > 0 ? size_t(p.memory) << 20 : default_memory_limit; }
+
+Limits limits_of(RunKind kind, const Problem &p, double timeout, size_t output) {
+    return limits_for(kind, time_limit_of(p), timeout, output, memory_limit_of(p));
+}
+
 RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program) {
-    return with_limits(ctx.request(program), limits_for(RunKind::solution, time_limit_of(p), ctx.opt.timeout));
+    return with_limits(ctx.request(program), limits_of(RunKind::solution, p, ctx.opt.timeout));
 }
 
 Runner kept_runner(const Context &ctx) {
@@ -101,7 +107,7 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
     if (!r.started) return fail(Verdict::judge_error, "could not start: " + shorten(first_line(r.err)));
     if (r.timed_out || r.cpu > l.time || r.signal == SIGXCPU)
         return fail(Verdict::time_limit, r.timed_out ? "timed out" : "past the time limit");
-    if (r.flooded || r.status != 0)
+    if (r.flooded || r.memory_exceeded || r.status != 0)
         return fail(Verdict::run_time_error, "ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
     if (p.output_validator.empty()) {
         std::string answer = read_file(c.ans);

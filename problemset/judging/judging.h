@@ -49,6 +49,10 @@ Runner fresh_runner(const std::string &tmp = "");
 
 // The time limit a problem's runs are judged at: its problem.yaml's, else a second.
 double time_limit_of(const Problem &p);
+// Its memory limit in bytes: its problem.yaml's, else the verifier's default.
+size_t memory_limit_of(const Problem &p);
+// The limits of a run of `kind` on one of its cases, from its limits (limits_for).
+Limits limits_of(RunKind kind, const Problem &p, double timeout, size_t output = 0);
 
 // A solution's run on an input as build and verify make it, so that each serves the other's
 // kept result.

@@ -27,18 +27,18 @@ RunKind kind_of(const std::string &folder) {
     return folder == "time_limit_exceeded" ? RunKind::slow_submission : RunKind::submission;
 }
 
-Limits limits_for(RunKind kind, double limit, double timeout, size_t output) {
+Limits limits_for(RunKind kind, double limit, double timeout, size_t output, size_t memory) {
     // A submission is judged at the doubled limit, as a judging system's second limit sees it; a
     // slow one runs on past it, so that one within reach of it is told.
     double doubled = limit * doubled_limit;
     switch (kind) {
-    case RunKind::solution: return {limit, timeout, 0};
-    case RunKind::submission: return {doubled, wall_deadline(doubled), 0};
+    case RunKind::solution: return {limit, timeout, 0, memory};
+    case RunKind::submission: return {doubled, wall_deadline(doubled), 0, memory};
     case RunKind::slow_submission: {
         double cpu = faster_machine * doubled;
-        return {cpu, wall_deadline(cpu), 0};
+        return {cpu, wall_deadline(cpu), 0, memory};
     }
-    case RunKind::mutant: return {limit, limit + mutant_overrun, output};
+    case RunKind::mutant: return {limit, limit + mutant_overrun, output, memory};
     case RunKind::validator:
     case RunKind::judge:
     case RunKind::generator: break;
@@ -50,6 +50,7 @@ RunRequest with_limits(RunRequest r, const Limits &l) {
     r.cpu_limit = l.time;
     r.timeout = l.wall > 0 ? l.wall : 2 * l.time + 1;
     if (l.output) r.max_output = l.output;
+    if (l.memory) r.memory = l.memory;
     return r;
 }
 

@@ -22,6 +22,8 @@ constexpr double faster_machine = 1.5;
 // Wall seconds past the time limit before a mutant's run is stopped: every core is busy, so by
 // then its own time is past the limit too, and a loop costs the limit, not twice it.
 constexpr double mutant_overrun = 0.25;
+// The memory limit of a package that states none, as the judging systems' verifier takes it.
+constexpr size_t default_memory_limit = size_t(1024) << 20;
 
 // The least whole-second limit that holds `slowest` (CPU seconds of the slowest accepted run):
 // 5 times it, rounded up, and at least a second.
@@ -36,6 +38,7 @@ struct Limits {
     double time = 1;     // CPU seconds: more is a time limit verdict; 0: none (a tool's run)
     double wall = 0;     // seconds before the run is stopped; 0: twice the time and a second
     size_t output = 0;   // bytes of output before it is stopped; 0: the run's own cap
+    size_t memory = 0;   // bytes of memory; 0: the run's own bound (a tool's)
 };
 
 // What a run is for: a program of the accepted folder, a submission (one of the
@@ -44,9 +47,10 @@ enum class RunKind { solution, submission, slow_submission, validator, judge, ge
 // The kind of run a program of a submissions folder gets (the solutions are not in one): those
 // of time_limit_exceeded are slow, the rest, accepted's too, are judged to the doubled limit.
 RunKind kind_of(const std::string &folder);
-// The limits of a run of `kind` on a problem whose time limit is `limit`; `timeout` is the
-// command's wall deadline, `output` the mutant's output cap.
-Limits limits_for(RunKind kind, double limit, double timeout, size_t output = 0);
+// The limits of a run of `kind` on a problem whose time limit is `limit` and memory limit
+// `memory` (bytes; it holds the programs judged, not the tools); `timeout` is the command's
+// wall deadline, `output` the mutant's output cap.
+Limits limits_for(RunKind kind, double limit, double timeout, size_t output = 0, size_t memory = 0);
 // `r` held to `l`.
 RunRequest with_limits(RunRequest r, const Limits &l);
 

@@ -64,7 +64,7 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
 // message of a rejection is its whole reason.
 Judged Analysis::judged(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
     const Problem &p = *t.p;
-    Limits l = limits_for(RunKind::mutant, time_limit_of(p), ctx_.opt.timeout, c.cap);
+    Limits l = limits_of(RunKind::mutant, p, ctx_.opt.timeout, c.cap);
     Runner run = fresh_runner(dir);
     auto fault = [](const std::string &why) {
         Judged j;

@@ -55,9 +55,13 @@ std::string problem_yaml(const Problem &p, Format f) {
     e << YAML::Key << "license" << YAML::Value << p.license;
     if (!p.rights_owner.empty()) e << YAML::Key << "rights_owner" << YAML::Value << p.rights_owner;
     if (f == Format::legacy && !p.output_validator.empty()) e << YAML::Key << "validation" << YAML::Value << "custom";
-    if (f == Format::current && p.time_limit > 0)
-        e << YAML::Key << "limits" << YAML::Value << YAML::BeginMap << YAML::Key << "time_limit" << YAML::Value
-          << p.time_limit << YAML::EndMap;
+    bool time_limit = f == Format::current && p.time_limit > 0;
+    if (time_limit || p.memory > 0) {
+        e << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
+        if (time_limit) e << YAML::Key << "time_limit" << YAML::Value << p.time_limit;
+        if (p.memory > 0) e << YAML::Key << "memory" << YAML::Value << p.memory;
+        e << YAML::EndMap;
+    }
     e << YAML::EndMap;
     return std::string(e.c_str()) + "\n";
 }

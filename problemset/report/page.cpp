@@ -219,6 +219,9 @@ std::string chart(const Kept &k, int limit) {
     return s;
 }
 
+// Bytes as MiB, one decimal.
+std::string mib(double bytes) { return fmt("%.1f", bytes / (1 << 20)); }
+
 std::string grid(const Kept &k) {
     std::map<std::string, std::string> first;  // rejected submission -> its first failing test
     for (auto &s : field(k.row, "submissions").items()) {
@@ -249,8 +252,9 @@ std::string grid(const Kept &k) {
             s += "<td class=\"" + verdict_class(verdict) + (failing ? " first" : "") + "\" data-program=\"" + esc(program) +
                  "\" data-test=\"" + esc(t) + "\" title=\"" +
                  esc(verdict + ", wall " + fmt("%.3f", wall) + " s, " + ending + ", " + std::to_string(r.value("output_bytes", 0)) +
-                     " bytes of output") + "\"><span>" + esc(verdict) + "</span> " + fmt("%.3f", cpu) +
-                 (failing ? "<br><b>first failing</b>" : "") + "</td>";
+                     " bytes of output, peak memory " + mib(r.value("peak_memory_bytes", 0.0)) + " MiB") +
+                 "\"><span>" + esc(verdict) + "</span> " + fmt("%.3f", cpu) + "<br><small>" +
+                 mib(r.value("peak_memory_bytes", 0.0)) + " MiB</small>" + (failing ? "<br><b>first failing</b>" : "") + "</td>";
         }
         s += "</tr>\n";
     }
@@ -267,6 +271,10 @@ std::string limit_section(const Kept &k) {
     else
         s += "No accepted run of a solution was kept.";
     s += "</p>\n";
+    double memory = k.row.value("memory_limit_bytes", 0.0);
+    if (memory > 0)
+        s += "<p class=\"limit\">Memory limit <b>" + mib(memory) + " MiB</b>; the solutions' largest peak: " +
+             mib(k.row.value("peak_memory_bytes", 0.0)) + " MiB.</p>\n";
     std::vector<SlowRun> slow = slow_submissions(k);
     const SlowRun *fastest = nullptr;
     for (auto &sl : slow)

@@ -16,6 +16,14 @@ std::string slow_text(const Slowest &s) {
     return buf;
 }
 
+// The solutions' largest peak against the limit, in MiB: "2.9/1024".
+std::string memory_text(const Row &row) {
+    if (!row.memory_limit) return "-";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f/%zu", static_cast<double>(row.peak) / (1 << 20), row.memory_limit >> 20);
+    return buf;
+}
+
 }  // namespace
 
 void print_failures(const VerifyReport &r) {
@@ -67,9 +75,12 @@ void print_verify(const VerifyReport &r) {
         names.push_back(row.problem);
         firsts.push_back(row.slowest.size() > 0 ? slow_text(row.slowest[0]) : "-");
     }
+    std::vector<std::string> memories;
+    for (auto &row : r.rows) memories.push_back(memory_text(row));
     int name_width = column_width(names, "problem"), first_width = column_width(firsts, "slowest first solution");
-    std::printf("%-*s %6s %7s %8s %6s %5s  %-*s %s\n", name_width, "problem", "tests", "checks", "failures", "reused",
-                "limit", first_width, "slowest first solution", "slowest second solution");
+    int memory_width = column_width(memories, "memory MiB");
+    std::printf("%-*s %6s %7s %8s %6s %5s %*s  %-*s %s\n", name_width, "problem", "tests", "checks", "failures", "reused",
+                "limit", memory_width, "memory MiB", first_width, "slowest first solution", "slowest second solution");
     size_t checks = 0, fails = 0, runs = 0, reused = 0;
     for (auto &row : r.rows) {
         checks += row.checks;
@@ -79,8 +90,9 @@ void print_verify(const VerifyReport &r) {
         std::string first = row.slowest.size() > 0 ? slow_text(row.slowest[0]) : "-";
         std::string second = row.slowest.size() > 1 ? slow_text(row.slowest[1]) : "-";
         std::string limit = row.time_limit > 0 ? std::to_string(row.time_limit) + "s" : "-";
-        std::printf("%-*s %6zu %7zu %8zu %6zu %5s  %-*s %s\n", name_width, row.problem.c_str(), row.tests, row.checks,
-                    row.failures, row.reused, limit.c_str(), first_width, first.c_str(), second.c_str());
+        std::printf("%-*s %6zu %7zu %8zu %6zu %5s %*s  %-*s %s\n", name_width, row.problem.c_str(), row.tests, row.checks,
+                    row.failures, row.reused, limit.c_str(), memory_width, memory_text(row).c_str(), first_width,
+                    first.c_str(), second.c_str());
     }
     std::printf("%s: %zu checks, %zu failures; %zu runs, %zu reused (times are CPU seconds)\n", fails ? "FAILED" : "ok",
                 checks, fails, runs, reused);
@@ -100,7 +112,8 @@ nlohmann::json verify_json(const VerifyReport &r) {
         nlohmann::json results = nlohmann::json::array();
         for (auto &t : row.results)
             results.push_back({{"program", t.program}, {"test", t.test}, {"verdict", t.verdict}, {"cpu_seconds", t.cpu},
-                               {"wall_seconds", t.wall}, {"ending", t.ending}, {"output_bytes", t.output}});
+                               {"wall_seconds", t.wall}, {"ending", t.ending}, {"output_bytes", t.output},
+                               {"peak_memory_bytes", t.peak}});
         nlohmann::json limits = nlohmann::json::array();
         for (auto &l : row.limits) limits.push_back({{"limit", l.name}, {"lower", l.low}, {"upper", l.high}});
         nlohmann::json unreached = nlohmann::json::array();
@@ -113,6 +126,8 @@ nlohmann::json verify_json(const VerifyReport &r) {
                                  {"runs", row.runs},
                                  {"reused", row.reused},
                                  {"time_limit", row.time_limit},
+                                 {"memory_limit_bytes", row.memory_limit},
+                                 {"peak_memory_bytes", row.peak},
                                  {"slowest", slow},
                                  {"submissions", row.submissions},
                                  {"bounds", limits},

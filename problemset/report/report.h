@@ -40,6 +40,7 @@ struct TestResult {
     double cpu = 0, wall = 0;
     std::string ending;         // "status 0", "signal 6", "timed out" ...
     size_t output = 0;          // bytes of standard output
+    size_t peak = 0;            // bytes of memory at its peak; 0: not seen
 };
 
 struct Row {
@@ -48,6 +49,8 @@ struct Row {
     size_t runs = 0, reused = 0;  // tool runs made, and results kept from an earlier run
     std::vector<Slowest> slowest;  // one per accepted solution
     int time_limit = 0;
+    size_t memory_limit = 0;  // bytes, as runs are held to it
+    size_t peak = 0;          // the largest peak memory of a solution's run on a test
     std::map<std::string, std::string> submissions;  // submission -> what rejected it, or its fault
     std::vector<CheckedLimit> limits;  // every limit the validator reported
     std::vector<Unreached> unreached;

@@ -76,8 +76,8 @@ std::map<std::string, std::string> files_of(const std::string &dir) {
 
 using Files = std::map<std::string, std::string>;
 
-// run4: the count of standard error's bytes not kept joined the numbers.
-const std::string tag = "run4";
+// run5: the peak memory, and whether the run passed the memory limit, joined the numbers.
+const std::string tag = "run5";
 
 enum class Read { none, ok, bad };
 
@@ -169,7 +169,7 @@ std::string encode(const RunResult &r, const Files &files) {
     char wall[32];
     std::snprintf(wall, sizeof wall, " %.6f", r.wall);
     rest += wall;
-    rest += " " + std::to_string(r.err_dropped);
+    rest += " " + std::to_string(r.err_dropped) + " " + std::to_string(r.peak) + " " + std::to_string(r.memory_exceeded);
     rest += "\n";
     rest += r.out;
     rest += r.err;
@@ -216,8 +216,11 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
         if (!head.next(sz.first) || !head.next(sz.second)) return false;
         sizes.push_back(sz);
     }
-    if (!head.next(r.wall) || !std::isfinite(r.wall) || r.wall < 0 || !head.next(r.err_dropped) || !head.done())
+    int memory_exceeded = 0;
+    if (!head.next(r.wall) || !std::isfinite(r.wall) || r.wall < 0 || !head.next(r.err_dropped) || !head.next(r.peak) ||
+        !head.next(memory_exceeded) || memory_exceeded < 0 || memory_exceeded > 1 || !head.done())
         return false;
+    r.memory_exceeded = memory_exceeded;
     // Each size against what is left, so that no sum of sizes can wrap around.
     size_t at = nl + 1;
     auto take = [&](size_t n, std::string &to) {

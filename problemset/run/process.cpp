@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +36,9 @@ std::string RunResult::ending() const {
 }
 
 namespace {
+
+// How often a running program's peak memory is read.
+const long long peak_sampling_ms = 10;
 
 // Standard error as it comes: the head whole, then a tail that keeps its last bytes, trimmed now
 // and then so that each byte is moved a bounded number of times.
@@ -141,6 +146,22 @@ public:
         if (!reaped_) reap(nullptr, nullptr);
     }
     int pidfd() const { return pidfd_.fd; }
+    // Its peak resident memory so far (VmHWM): the kernel's own figure for the program it runs
+    // now. What wait4 says of a child also holds the parent's memory at its exec, so it is no
+    // measure of a tool's own. 0 once it has ended, or where /proc does not say.
+    size_t peak() const {
+        char path[48];
+        std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid_));
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        if (n <= 0) return 0;
+        buf[n] = '\0';
+        const char *at = std::strstr(buf, "\nVmHWM:");
+        return at ? std::strtoull(at + 7, nullptr, 10) * 1024 : 0;
+    }
     // Without a pidfd (before Linux 5.3) the loop asks now and then.
     bool ended() const {
         siginfo_t info{};
@@ -334,11 +355,14 @@ void exchange(const RunRequest &job, Pipes &p, Running &child, Deadline deadline
             r.timed_out = true;
             break;
         }
-        left = std::min<long long>(left, child.pidfd() < 0 && !ended ? 50 : 1 << 30);  // poll takes an int
+        // While it runs, its peak memory is read every few milliseconds, as no figure of it
+        // survives its end.
+        left = std::min<long long>(left, ended ? 1 << 30 : peak_sampling_ms);  // poll takes an int
         if (poll(fds, 4, static_cast<int>(left)) < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (!ended) r.peak = std::max(r.peak, child.peak());
         take_output(job, p, fds, error, r);
         if (r.flooded) break;
         feed_input(job, p.in_w, fds[2].revents, sent);
@@ -363,10 +387,11 @@ void record_ending(const RunRequest &job, const Launch &l, int ws, const rusage 
     }
     // An address-space limit has no verdict of its own: the allocation that would pass it
     // fails and the program ends as it handles that. A container that doubles fails holding
-    // a third of the limit, a program that grows in steps near all of it.
-    if (l.limit_memory && r.status != 0 && !r.timed_out && !r.flooded &&
-        static_cast<size_t>(ru.ru_maxrss) * 1024 >= job.memory / 3)
+    // a third of the limit, a program that grows in steps near all of it. Where no limit could be
+    // set (a sanitized build), a peak past the limit is past it all the same.
+    if (l.limit_memory && r.status != 0 && !r.timed_out && !r.flooded && r.peak >= job.memory / 3)
         r.memory_exceeded = true;
+    if (job.memory > 0 && r.peak > job.memory && !r.timed_out && !r.flooded) r.memory_exceeded = true;
 }
 
 }  // namespace

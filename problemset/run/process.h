@@ -50,7 +50,8 @@ struct RunResult {
     int signal = 0;   // signal that ended it
     bool timed_out = false;
     bool flooded = false;  // killed for writing more than max_output
-    bool memory_exceeded = false;  // an allocation past the memory limit ended it
+    bool memory_exceeded = false;  // an allocation past the memory limit ended it, or its peak passed it
+    size_t peak = 0;  // bytes of resident memory at its peak, read while it ran; 0: not seen
     bool started = true;
     double cpu = 0;   // user + system seconds
     double wall = 0;  // seconds from its start to its end

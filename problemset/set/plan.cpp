@@ -758,8 +758,9 @@ void read_meta(Problem &p) {
     if (auto o = r.get(root, "rights_owner")) p.rights_owner = r.text(*o, "rights_owner");
     if (auto v = r.get(root, "problem_format_version")) r.text(*v, "problem_format_version");
     if (auto l = r.get(root, "limits")) {
-        r.keys(*l, {"time_limit"}, "limits");
+        r.keys(*l, {"time_limit", "memory"}, "limits");
         if (auto t = r.get(*l, "time_limit")) p.time_limit = static_cast<int>(r.number(*t, "time_limit", 1, 3600));
+        if (auto m = r.get(*l, "memory")) p.memory = static_cast<int>(r.number(*m, "memory", 16, 65536));
     }
     fs::path st = fs::path(p.dir) / "statement";
     if (fs::is_directory(st))

@@ -91,6 +91,7 @@ struct Problem {
     // problem.yaml
     std::string title, uuid, credits, source, license, rights_owner;
     int time_limit = 0;  // whole seconds; 0 when problem.yaml states none
+    int memory = 0;      // MiB; 0 when problem.yaml states none
     std::vector<std::string> statements;  // files under statement/, relative to it
 
     const std::string &first() const { return solutions.front(); }
