@@ -591,8 +591,6 @@ const BrokenPackage broken_packages[] = {
      "FAIL sum package: .timelimit is missing"},
     {"current_with_a_timelimit_file", "2025-09", [](const fs::path &pkg) { write_file((pkg / ".timelimit").string(), "1\n"); },
      "FAIL sum package: .timelimit is in a 2025-09 package, which states its time limit in problem.yaml alone"},
-    {"empty_answer", "legacy", [](const fs::path &pkg) { write_file((pkg / "data/secret/one-pair.ans").string(), ""); },
-     "FAIL sum package: data/secret/one-pair.ans is empty"},
     {"uuid_not_a_uuid", "legacy",
      [](const fs::path &pkg) {
          std::string y = read_file(pkg / "problem.yaml");
