@@ -167,6 +167,17 @@ TEST_F(FullRun, PackagesHoldTheTestsTheyHeldBefore) {
     EXPECT_GT(seen, 200u);
 }
 
+// A test of no cases is a test like any other: its answer is empty, and verify passes it.
+TEST_F(FullRun, ZeroCaseTestsHaveEmptyAnswers) {
+    ASSERT_EQ(result->status, 0) << *result;
+    for (std::string test : {"ttt/data/secret/no-boards", "fact/data/secret/no-years", "quota/data/secret/no-cases",
+                             "span/data/secret/no-cases", "power/data/secret/no-values"}) {
+        EXPECT_EQ(read_file(out() / (test + ".in")), "0\n") << test;
+        ASSERT_TRUE(fs::is_regular_file(out() / (test + ".ans"))) << test;
+        EXPECT_EQ(fs::file_size(out() / (test + ".ans")), 0u) << test;
+    }
+}
+
 TEST_F(FullRun, BuildTwiceWritesIdenticalPackages) {
     ASSERT_EQ(result->status, 0) << *result;
     Result again = problemset({"build", "--out", *scratch / "again"});
