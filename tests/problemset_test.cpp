@@ -167,14 +167,27 @@ TEST_F(FullRun, PackagesHoldTheTestsTheyHeldBefore) {
     EXPECT_GT(seen, 200u);
 }
 
-// A test of no cases is a test like any other: its answer is empty, and verify passes it.
+// A test of no cases is a test like any other: its answer is empty, verify passes it, and it
+// stops a submission that reads a case it was not given.
 TEST_F(FullRun, ZeroCaseTestsHaveEmptyAnswers) {
     ASSERT_EQ(result->status, 0) << *result;
-    for (std::string test : {"ttt/data/secret/no-boards", "fact/data/secret/no-years", "quota/data/secret/no-cases",
-                             "span/data/secret/no-cases", "power/data/secret/no-values"}) {
-        EXPECT_EQ(read_file(out() / (test + ".in")), "0\n") << test;
-        ASSERT_TRUE(fs::is_regular_file(out() / (test + ".ans"))) << test;
-        EXPECT_EQ(fs::file_size(out() / (test + ".ans")), 0u) << test;
+    struct Case { const char *problem, *test, *submission, *verdict; };
+    const Case cases[] = {
+        {"ttt", "no-boards", "ttt_rte_first_board_read", "crash on secret/no-boards"},
+        {"fact", "no-years", "fact_wa_first_year_read", "wrong answer on secret/no-years"},
+        {"quota", "no-cases", nullptr, nullptr},
+        {"span", "no-cases", nullptr, nullptr},
+        {"power", "no-values", nullptr, nullptr},
+    };
+    json report = json_of((*dir / "verify.json").string());
+    for (auto &c : cases) {
+        fs::path stem = out() / c.problem / "data/secret" / c.test;
+        EXPECT_EQ(read_file(stem.string() + ".in"), "0\n") << stem;
+        ASSERT_TRUE(fs::is_regular_file(stem.string() + ".ans")) << stem;
+        EXPECT_EQ(fs::file_size(stem.string() + ".ans"), 0u) << stem;
+        if (c.submission) {
+            EXPECT_EQ(problem_of(report, c.problem)["submissions"][c.submission], c.verdict) << c.problem;
+        }
     }
 }
 
