@@ -186,6 +186,30 @@ TEST_F(FullRun, PackagesHoldTheTestsTheyHeldBefore) {
     EXPECT_GT(seen, 200u);
 }
 
+// A test of no cases is a test like any other: its answer is empty, verify passes it, and it
+// stops a submission that reads a case it was not given.
+TEST_F(FullRun, ZeroCaseTestsHaveEmptyAnswers) {
+    ASSERT_EQ(result->status, 0) << *result;
+    struct Case { const char *problem, *test, *submission, *verdict; };
+    const Case cases[] = {
+        {"ttt", "no-boards", "ttt_rte_first_board_read", "crash on secret/no-boards"},
+        {"fact", "no-years", "fact_wa_first_year_read", "wrong answer on secret/no-years"},
+        {"quota", "no-cases", nullptr, nullptr},
+        {"span", "no-cases", nullptr, nullptr},
+        {"power", "no-values", nullptr, nullptr},
+    };
+    json report = json_of((*dir / "verify.json").string());
+    for (auto &c : cases) {
+        fs::path stem = out() / c.problem / "data/secret" / c.test;
+        EXPECT_EQ(read_file(stem.string() + ".in"), "0\n") << stem;
+        ASSERT_TRUE(fs::is_regular_file(stem.string() + ".ans")) << stem;
+        EXPECT_EQ(fs::file_size(stem.string() + ".ans"), 0u) << stem;
+        if (c.submission) {
+            EXPECT_EQ(problem_of(report, c.problem)["submissions"][c.submission], c.verdict) << c.problem;
+        }
+    }
+}
+
 TEST_F(FullRun, BuildTwiceWritesIdenticalPackages) {
     ASSERT_EQ(result->status, 0) << *result;
     Result again = problemset({"build", "--out", *scratch / "again"});
@@ -610,8 +634,6 @@ const BrokenPackage broken_packages[] = {
      "FAIL sum package: .timelimit is missing"},
     {"current_with_a_timelimit_file", "2025-09", [](const fs::path &pkg) { write_file((pkg / ".timelimit").string(), "1\n"); },
      "FAIL sum package: .timelimit is in a 2025-09 package, which states its time limit in problem.yaml alone"},
-    {"empty_answer", "legacy", [](const fs::path &pkg) { write_file((pkg / "data/secret/one-pair.ans").string(), ""); },
-     "FAIL sum package: data/secret/one-pair.ans is empty"},
     {"uuid_not_a_uuid", "legacy",
      [](const fs::path &pkg) {
          std::string y = read_file(pkg / "problem.yaml");

@@ -406,10 +406,8 @@ void check_case(RuleCheck &c, const std::string &stem, const std::set<std::strin
         for (const char *ext : {".in", ".ans", ".out"})
             if (!has(ext)) c.fault(stem + ext, "is missing: a validator test holds .in, .ans and .out");
     } else {
+        // An empty .ans is a valid answer (a test of zero cases has one), so its size is no rule.
         if (has(".in") && !has(".ans")) c.fault(stem + ".in", "has no .ans beside it");
-        std::error_code size_ec;
-        if (has(".ans") && fs::file_size(c.dir + "/" + stem + ".ans", size_ec) == 0 && !size_ec)
-            c.fault(stem + ".ans", "is empty: a test on which printing nothing is right rejects no program that prints nothing");
         if (has(".ans") && !has(".in")) c.fault(stem + ".ans", "has no .in beside it");
     }
 }
