@@ -91,6 +91,10 @@ struct Problem {
     // problem.yaml
     std::string title, uuid, credits, source, license, rights_owner;
     int time_limit = 0;  // whole seconds; 0 when problem.yaml states none
+    // The words of validator_flags, which every output validator is given (the default one
+    // reads them as its flags), and its line for a refusal of them.
+    std::vector<std::string> validator_flags;
+    int validator_flags_line = 0;
     std::vector<std::string> statements;  // files under statement/, relative to it
 
     const std::string &first() const { return solutions.front(); }
