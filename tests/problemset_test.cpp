@@ -523,9 +523,9 @@ const Change changes[] = {
     {"tool_binary", [](const std::string &) {}, "sum_other", "exec \"$REAL/sum_other\"", 4, ""},
     // Three runs: the validator and the two solutions; the wrong submission stops at the sample.
     {"test_input", [](const std::string &out) { write_file(out + "/sum/data/secret/one-pair.in", "1\n7 -6\n"); }, nullptr,
-     nullptr, 3, "FAIL sum secret/one-pair: sum_solve differs from the .ans: line 1"},
+     nullptr, 3, "FAIL sum secret/one-pair: sum_solve differs from the .ans: token 1 (line 1)"},
     {"test_answer", [](const std::string &out) { write_file(out + "/sum/data/secret/one-pair.ans", "1\n"); }, nullptr,
-     nullptr, 0, "FAIL sum secret/one-pair: sum_solve differs from the .ans: line 1"},
+     nullptr, 0, "FAIL sum secret/one-pair: sum_solve differs from the .ans: token 1 (line 1)"},
 };
 
 class KeptResults : public testing::TestWithParam<Change> {};
@@ -944,7 +944,7 @@ const RunCase run_cases[] = {
     {"pattern_picks_tests", {"sum_solve", "one-*"}, 0, {"sample/one-line  accepted", "secret/one-pair  accepted", "2 of 2 accepted"}},
     {"group_and_name", {"sum_solve", "secret/random"}, 0, {"1 of 1 accepted"}},
     {"wrong_submission_with_its_output", {"sum_wa_one_short", "one-line", "--show"}, 1,
-     {"sample/one-line  wrong answer", "differs from the .ans: line 2", "answer", "| output", "0 of 1 accepted"}},
+     {"sample/one-line  wrong answer", "differs from the .ans: sum_wa_one_short ends after 1 token where the .ans goes on with '-2' (line 2 of the .ans)", "answer", "| output", "0 of 1 accepted"}},
     {"no_such_program", {"sum_nobody"}, 2, {"problemset: no solution or submission sum_nobody"}},
     {"no_such_test", {"sum_solve", "nothing-*"}, 2, {"problemset: no test of sum matches 'nothing-*'"}},
     {"no_program", {}, 2, {"program is required"}},

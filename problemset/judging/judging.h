@@ -63,7 +63,8 @@ Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, 
 
 // `program` (its path, arguments and the like set; its input is the case's) on case `c`,
 // judged as a judging system judges: past the time limit, a run-time error, then the output
-// against the .ans byte for byte, or through the problem's output validator.
+// against the .ans token by token as the judging systems' default output validator compares them
+// (with the problem's validator_flags), or through the problem's output validator.
 Judged judge(const Context &ctx, const Runner &run, const Problem &p, const PackageCase &c, RunRequest program,
              const Limits &l, const std::string &scratch);
 

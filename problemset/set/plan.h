@@ -73,7 +73,7 @@ struct Problem {
     std::vector<std::string> solutions;
     std::string validator;
     std::vector<std::string> generators;
-    std::string output_validator;                 // empty: answers are compared byte for byte
+    std::string output_validator;                 // empty: the judging systems' default one compares tokens
     std::vector<std::string> output_validator_files;
     Judge judge;                                  // program empty when there is none
     std::vector<std::string> outputs;             // command that makes contestant outputs
