@@ -107,10 +107,13 @@ TEST(Judge, AsksTheOutputValidatorWhenTheProblemHasOne) {
         {"read x; [ \"$x\" = 3 ] && exit 42; echo \"wrong $x\" > \"$3/judgemessage.txt\"; exit 43", Verdict::accepted, ""},
         {"echo 'line 1: no' > \"$3/judgemessage.txt\"; exit 43", Verdict::wrong_answer, "rejects it: line 1: no"},
         {"exit 1", Verdict::judge_error, "check ended with status 1"},
+        // The problem's validator_flags come after its three files.
+        {"[ \"$4 $5\" = 'float_tolerance 1e-6' ] && exit 42; exit 1", Verdict::accepted, ""},
     };
     for (auto &r : rows) {
         Bench b;
         b.p.output_validator = "check";
+        b.p.validator_flags = {"float_tolerance", "1e-6"};
         script(b.ctx.tools + "/check", r.validator);
         Judged j = b.judge_script("echo 3");
         EXPECT_EQ(verdict_word(j.verdict), std::string(verdict_word(r.verdict))) << r.validator << ": " << j.message;

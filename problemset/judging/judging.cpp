@@ -70,7 +70,9 @@ Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, 
     make_dirs(feedback);
     std::error_code ec;
     fs::remove(feedback + "/judgemessage.txt", ec);
-    RunRequest r = with_limits(ctx.request(p.output_validator, "", {in, ans, feedback}),
+    std::vector<std::string> args = {in, ans, feedback};
+    args.insert(args.end(), p.validator_flags.begin(), p.validator_flags.end());
+    RunRequest r = with_limits(ctx.request(p.output_validator, "", args),
                                limits_for(RunKind::validator, time_limit_of(p), ctx.opt.timeout));
     if (!program.empty()) r.path = program;
     r.input_file = out_file;

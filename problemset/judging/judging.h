@@ -54,8 +54,9 @@ double time_limit_of(const Problem &p);
 // kept result.
 RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program);
 
-// The output validator on one output: 42 accepted, 43 wrong answer, anything else a judge error;
-// the message is the first line of its judgemessage.txt. `scratch` is a fresh folder; `program`
+// The output validator on one output, given the problem's validator_flags after its three files:
+// 42 accepted, 43 wrong answer, anything else a judge error; the message is the first line of its
+// judgemessage.txt. `scratch` is a fresh folder; `program`
 // replaces the validator of the tools folder (a mutant of it).
 Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, const std::string &in,
                        const std::string &ans, const std::string &out_file, const std::string &scratch,
