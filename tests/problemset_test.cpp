@@ -51,11 +51,12 @@ struct FakeTools : TempDir {
 struct Fixture : TempDir {
     Fixture() { fs::copy(FIXTURE_DIR, path, fs::copy_options::recursive); }
     std::string plan() const { return *this / "sum/plan.yaml"; }
-    void edit_plan(const std::string &from, const std::string &to) const {
-        std::string p = read_file(plan());
+    void edit_plan(const std::string &from, const std::string &to) const { edit("sum/plan.yaml", from, to); }
+    void edit(const std::string &file, const std::string &from, const std::string &to) const {
+        std::string p = read_file(*this / file);
         size_t at = p.find(from);
         ASSERT_NE(at, std::string::npos) << from;
-        write_file(plan(), p.replace(at, from.size(), to));
+        write_file(*this / file, p.replace(at, from.size(), to));
     }
 };
 
@@ -445,6 +446,7 @@ struct BrokenPlan {
     const char *name, *from, *to;
     const char *fake_tool, *fake_script;  // a tool replaced for the run, or none
     const char *says;
+    const char *file = "sum/plan.yaml";   // the file edited
 };
 
 const BrokenPlan broken_plans[] = {
@@ -482,6 +484,13 @@ const BrokenPlan broken_plans[] = {
     {"extreme_not_a_generator", "  count: 20", "  count: 20\n  extreme: [sum_solve]", nullptr, nullptr,
      "sum/plan.yaml: line 19: 'sum_solve' is not one of the plan's generators"},
     {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with timed out"},
+    // The default output validator would refuse its flags on every run.
+    {"validator_flag_unknown", "limits:", "validator_flags: case_sensitive bogus\nlimits:", nullptr, nullptr,
+     "sum/problem.yaml: line 8: validator_flags: 'bogus' is not a flag of the default output validator", "sum/problem.yaml"},
+    {"validator_flag_twice", "limits:", "validator_flags: space_change_sensitive space_change_sensitive\nlimits:", nullptr,
+     nullptr, "sum/problem.yaml: line 8: validator_flags: space_change_sensitive is given twice", "sum/problem.yaml"},
+    {"validator_tolerance_not_a_number", "limits:", "validator_flags: float_tolerance 1e-6x\nlimits:", nullptr, nullptr,
+     "sum/problem.yaml: line 8: validator_flags: float_tolerance '1e-6x' is not a finite number", "sum/problem.yaml"},
 };
 
 class RefusesBrokenPlan : public testing::TestWithParam<BrokenPlan> {};
@@ -489,7 +498,7 @@ class RefusesBrokenPlan : public testing::TestWithParam<BrokenPlan> {};
 TEST_P(RefusesBrokenPlan, WithItsLineAndNothingWritten) {
     const BrokenPlan &b = GetParam();
     Fixture set;
-    if (*b.from) set.edit_plan(b.from, b.to);
+    if (*b.from) set.edit(b.file, b.from, b.to);
     std::unique_ptr<FakeTools> fake;
     if (b.fake_tool) fake = std::make_unique<FakeTools>(b.fake_tool, b.fake_script);
     TempDir out;
