@@ -1011,6 +1011,47 @@ printf '%s\n' "$input" | "$REAL/sum_solve")sh");
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r;
 }
 
+// A submission judged as the judging systems' default output validator judges it: white space
+// is free, and with problem.yaml's validator_flags a number may be off by the tolerance, in a
+// package of either format.
+TEST(DefaultComparison, AcceptsWhatTheJudgingSystemsAccept) {
+    struct Row {
+        const char *flags, *format, *script, *verdict;
+    };
+    const Row rows[] = {
+        {"", "legacy", "\"$REAL/sum_solve\" | sed 's/$/  /'; echo", "accepted"},
+        {"", "legacy", "\"$REAL/sum_solve\" | sed 's/$/.0000001/'", "wrong answer on sample/one-line"},
+        {"float_tolerance 1e-6", "legacy", "\"$REAL/sum_solve\" | sed 's/$/.0000001 /'; echo", "accepted"},
+        {"float_tolerance 1e-6", "2025-09", "\"$REAL/sum_solve\" | sed 's/$/.0000001 /'; echo", "accepted"},
+        {"float_tolerance 1e-6", "2025-09", "\"$REAL/sum_solve\" | sed 's/$/.00001/'", "wrong answer on sample/one-line"},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(std::string(r.flags) + " " + r.format + " " + r.script);
+        Fixture set;
+        if (*r.flags) set.edit("sum/problem.yaml", "limits:", "validator_flags: " + std::string(r.flags) + "\nlimits:");
+        fs::create_directories(set / "sum/submissions/accepted");
+        write_file(set / "sum/submissions/accepted/sum_spaced.cpp", "int main() {}\n");
+        FakeTools fake("sum_spaced", r.script);
+        fake.keep_source("sum_spaced", set / "sum/submissions/accepted/sum_spaced.cpp");
+        TempDir out;
+        Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path, "--format", r.format,
+                               "--json", out / "v.json"});
+        EXPECT_EQ(v.status, std::string(r.verdict) == "accepted" ? 0 : 1) << v;
+        EXPECT_EQ(problem_of(json_of(out / "v.json"), "sum")["submissions"]["sum_spaced"], r.verdict) << v;
+        if (!*r.flags) continue;
+        // Where each format gives them to the output validator: problem.yaml, or each test group.
+        bool legacy = std::string(r.format) == "legacy";
+        EXPECT_EQ(read_file(out / "sum/problem.yaml").find("\nvalidator_flags: float_tolerance 1e-6\n") != std::string::npos, legacy);
+        for (const char *group : {"sample", "secret"}) {
+            fs::path settings = out / ("sum/data/" + std::string(group) + "/test_group.yaml");
+            EXPECT_EQ(fs::exists(settings), !legacy) << settings;
+            if (!legacy) {
+                EXPECT_EQ(read_file(settings), "output_validator_args: [\"float_tolerance\", \"1e-6\"]\n");
+            }
+        }
+    }
+}
+
 struct BadUse {
     const char *name;
     std::vector<std::string> args;
