@@ -1052,6 +1052,19 @@ TEST(DefaultComparison, AcceptsWhatTheJudgingSystemsAccept) {
     }
 }
 
+// Two solutions must still print the same bytes: a second one whose lines end in a space is
+// accepted on every test, and told apart from the first by the check of its own.
+TEST(DefaultComparison, LeavesTheSolutionsHeldToEachOtherByteForByte) {
+    Fixture set;
+    FakeTools fake("sum_other", "\"$REAL/sum_other\" | sed 's/$/ /'");
+    TempDir out;
+    Result r = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path});
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.out.find("FAIL sum sample/one-line: sum_other differs from sum_solve: line 1: sum_solve '3', sum_other '3 '\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("differs from the .ans"), std::string::npos) << r.out;
+}
+
 struct BadUse {
     const char *name;
     std::vector<std::string> args;
