@@ -23,7 +23,19 @@ std::string verifier_dir() {
 
 // The packages and zips of the whole set, built once.
 TempDir *out = nullptr;
-TempDir *site = nullptr;
+
+// The older release predates the uuid key that the newer one asks for: the site's configuration
+// names it, as a judging system that takes both would.
+const TempDir &site() {
+    static TempDir site;
+    static bool made = [] {
+        fs::create_directories(site / "problemtools");
+        std::ofstream(site / "problemtools/problem.yaml") << "uuid: ''\n";
+        return true;
+    }();
+    (void)made;
+    return site;
+}
 
 class External : public testing::TestWithParam<std::string> {
 protected:
@@ -34,16 +46,8 @@ protected:
         o.timeout = 900;
         Result r = run(tool("problemset"), "", o);
         ASSERT_EQ(r.status, 0) << r;
-        // The older release predates the uuid key that the newer one asks for: the site's
-        // configuration names it, as a judging system that takes both would.
-        site = new TempDir;
-        fs::create_directories(*site / "problemtools");
-        std::ofstream(*site / "problemtools/problem.yaml") << "uuid: ''\n";
     }
-    static void TearDownTestSuite() {
-        delete out;
-        delete site;
-    }
+    static void TearDownTestSuite() { delete out; }
 };
 
 void unzip_into(const std::string &zip, const fs::path &dir) {
@@ -76,7 +80,7 @@ void verify(const std::string &release, const fs::path &pkg) {
     o.timeout = 3000;
     if (release == "verifyproblem") {
         o.args = {pkg.string(), "-p", "config", "statement", "validators", "graders", "data", "submissions"};
-        setenv("XDG_CONFIG_HOME", site->path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", site().path.c_str(), 1);
     } else {
         o.args = {pkg.string(), "-p", "config", "validators", "graders", "data", "submissions", "-j", "4"};
         unsetenv("XDG_CONFIG_HOME");  // its wrapper sets its own
@@ -100,5 +104,26 @@ TEST_P(External, ZipUnpackedPassesBothReleases) {
 
 INSTANTIATE_TEST_SUITE_P(Packages, External, testing::ValuesIn(problems),
                          [](const testing::TestParamInfo<std::string> &i) { return i.param; });
+
+// validator_flags reach the judging systems' default output validator: the fixture's package
+// with a tolerance, and submissions beside its own that print the answer with white space or
+// numbers off by the tolerance (accepted) or past it (wrong answer), as problemset judges them.
+TEST(ExternalFlags, ReachTheDefaultOutputValidator) {
+    TempDir set, out;
+    fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+    std::ofstream(set / "sum/problem.yaml", std::ios::app) << "validator_flags: float_tolerance 1e-6\n";
+    RunOptions o;
+    o.args = {"build", "--source", set.path, "--out", out.path};
+    Result r = run(tool("problemset"), "", o);
+    ASSERT_EQ(r.status, 0) << r;
+    const std::pair<const char *, const char *> extra[] = {
+        {"accepted/spaced", "%lld  \\n\\n"}, {"accepted/near", "%lld.0000009\\n"}, {"wrong_answer/far", "%lld.000002\\n"}};
+    for (auto &[name, format] : extra)
+        write_file(out / ("sum/submissions/" + std::string(name) + ".cpp"),
+                   "#include <cstdio>\nint main() {\n    int n = 0;\n    if (std::scanf(\"%d\", &n) != 1) return 0;\n"
+                   "    for (long long a, b; n-- > 0 && std::scanf(\"%lld %lld\", &a, &b) == 2;) std::printf(\"" +
+                       std::string(format) + "\", a + b);\n}\n");
+    for (auto release : {"verifyproblem", "verifyproblem-new"}) verify(release, fs::path(out.path) / "sum");
+}
 
 }  // namespace

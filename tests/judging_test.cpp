@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -60,25 +61,33 @@ struct Verdicts {
     const char *name, *program;
     Verdict verdict;
     const char *says;
+    std::vector<std::string> flags = {};  // the problem's validator_flags
     double wall = 60;  // the deadline: far off, but where the clock is what ends the run
 };
 
 const Verdicts verdicts[] = {
     {"right_answer", "echo 3", Verdict::accepted, ""},
-    {"wrong_answer", "echo 4", Verdict::wrong_answer, "differs from the .ans: line 1: .ans '3', program '4'"},
-    {"no_final_line_end", "printf 3", Verdict::wrong_answer, "they differ in the final line end"},
+    {"wrong_answer", "echo 4", Verdict::wrong_answer, "differs from the .ans: token 1 (line 1): .ans '3', program '4'"},
+    // Tokens are compared, as the judging systems' default output validator compares them.
+    {"no_final_line_end", "printf 3", Verdict::accepted, ""},
+    {"trailing_space_and_blank_line", "printf '3 \\n\\n'", Verdict::accepted, ""},
+    {"extra_token", "echo 3 4", Verdict::wrong_answer, "program goes on past the .ans's 1 token with '4'"},
+    {"flags_read", "echo 3.0000001", Verdict::accepted, "", {"float_tolerance", "1e-6"}},
+    {"flags_strict", "printf 3", Verdict::wrong_answer, "the white space after token 1", {"space_change_sensitive"}},
+    {"flags_wrong", "echo 3", Verdict::judge_error, "flags: 'bogus' is not a flag of the default output validator", {"bogus"}},
     {"exit_status", "echo 3; exit 3", Verdict::run_time_error, "ended with status 3"},
     {"signal", "kill -SEGV $$", Verdict::run_time_error, "ended with signal 11"},
     {"stderr_shown", "echo broken >&2; exit 1", Verdict::run_time_error, "status 1: broken"},
     {"cpu_past_the_limit", "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done; echo 3", Verdict::time_limit,
      "past the time limit"},
-    {"wall_past_the_deadline", "sleep 30", Verdict::time_limit, "timed out", 1.5},
+    {"wall_past_the_deadline", "sleep 30", Verdict::time_limit, "timed out", {}, 1.5},
 };
 
 class Judge : public testing::TestWithParam<Verdicts> {};
 
 TEST_P(Judge, GivesTheVerdictAJudgingSystemGives) {
     Bench b;
+    b.p.validator_flags = GetParam().flags;
     Judged j = b.judge_script(GetParam().program, {0.05, GetParam().wall, 0});
     EXPECT_EQ(verdict_word(j.verdict), std::string(verdict_word(GetParam().verdict))) << j.message;
     EXPECT_NE(j.message.find(GetParam().says), std::string::npos) << j.message;
@@ -98,14 +107,42 @@ TEST(Judge, AsksTheOutputValidatorWhenTheProblemHasOne) {
         {"read x; [ \"$x\" = 3 ] && exit 42; echo \"wrong $x\" > \"$3/judgemessage.txt\"; exit 43", Verdict::accepted, ""},
         {"echo 'line 1: no' > \"$3/judgemessage.txt\"; exit 43", Verdict::wrong_answer, "rejects it: line 1: no"},
         {"exit 1", Verdict::judge_error, "check ended with status 1"},
+        // The problem's validator_flags come after its three files.
+        {"[ \"$4 $5\" = 'float_tolerance 1e-6' ] && exit 42; exit 1", Verdict::accepted, ""},
     };
     for (auto &r : rows) {
         Bench b;
         b.p.output_validator = "check";
+        b.p.validator_flags = {"float_tolerance", "1e-6"};
         script(b.ctx.tools + "/check", r.validator);
         Judged j = b.judge_script("echo 3");
         EXPECT_EQ(verdict_word(j.verdict), std::string(verdict_word(r.verdict))) << r.validator << ": " << j.message;
         EXPECT_NE(j.message.find(r.says), std::string::npos) << j.message;
+    }
+}
+
+// What shows a wrong answer marks the lines where the comparison found it, not an earlier line
+// that differs only in white space; an accepted output that differs in bytes (held to another
+// solution's) shows its first differing line.
+TEST(FailureContext, MarksTheLinesWhereTheOutputParts) {
+    struct Row {
+        const char *answer, *program;
+        Verdict verdict;
+        std::vector<std::string> shows;
+    };
+    const Row rows[] = {
+        {"1\n2\n3\n", "printf '1 \\n2\\n4\\n'", Verdict::wrong_answer,
+         {"answer line 1   1", "answer line 3 > 3", "output line 3 > 4"}},
+        {"1\n2\n", "printf '1 2 3\\n'", Verdict::wrong_answer, {"answer line 2 > 2", "output line 1 > 1 2 3"}},
+        {"3\n", "printf '3 \\n'", Verdict::accepted, {"answer line 1 > 3", "output line 1 > 3 "}},
+    };
+    for (auto &r : rows) {
+        Bench b;
+        write_file(b.test.ans, r.answer);
+        Judged j = b.judge_script(r.program);
+        ASSERT_EQ(j.verdict, r.verdict) << r.program << ": " << j.message;
+        auto lines = failure_context(b.test, j, "again");
+        for (auto &want : r.shows) EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << r.program << ": " << want;
     }
 }
 
@@ -382,6 +419,8 @@ TEST(Agreement, IsTheSameEndAndTheSameOutput) {
         {"3\n", "3\n", 0, 0, true, "", ""},
         {"3\n", "4\n", 0, 0, true, "line 1: a '3', b '4'", ""},
         {"3\n", "3", 0, 0, true, "they differ in the final line end", ""},
+        // Byte for byte: what the judging systems accept as the same answer differs here.
+        {"3\n", "3 \n\n", 0, 0, true, "line 1: a '3', b '3 '", ""},
         {"3\n", "4\n", 0, 0, false, "", ""},
         {"3\n", "3\n", 1, 0, true, "", "a ended with status 0, b with status 1"},
         {"3\n", "", -1, 11, false, "", "a ended with status 0, b with signal 11"},

@@ -399,7 +399,8 @@ const Variant variants[] = {
        "  - {name: junk, input: \"x\\n\"}\n"},
       {"sum/plan.yaml", "  - {name: count-zero,", "  - {name: junk, omit: true}\n  - {name: count-zero,"},
       {"sum/plan.yaml", "  - {name: empty, tool: sum_solve, input: \"\", status: 0, stdout: \"\"}\n",
-       "  - tool: sum_solve\n    probes:\n      - {name: empty, input: \"\", status: 0, stdout: \"\"}\n"}}},
+       "  - tool: sum_solve\n    probes:\n      - {name: empty, input: \"\", status: 0, stdout: \"\"}\n"},
+      {"sum/problem.yaml", "limits:", "validator_flags: case_sensitive\nlimits:"}}},
 };
 
 // A file of the fixture as a variant holds it.
@@ -520,6 +521,16 @@ void edit(const fs::path &file, const std::string &from, const std::string &to) 
     size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     write_text(file, text.replace(at, from.size(), to));
+}
+
+// validator_flags as the words of its text, which every output validator is given.
+TEST(Reads, TheValidatorFlagsAsWords) {
+    Fixture f;
+    edit(f.sum() / "problem.yaml", "limits:", "validator_flags: \" float_tolerance  1e-6\\tcase_sensitive \"\nlimits:");
+    const Problem p = f.load().at(0);
+    EXPECT_EQ(p.validator_flags, (std::vector<std::string>{"float_tolerance", "1e-6", "case_sensitive"}));
+    EXPECT_EQ(p.validator_flags_line, 8);
+    EXPECT_TRUE(Fixture().load().at(0).validator_flags.empty());
 }
 
 // A probe's run name, arguments, environment, files and what it leaves, as the plan states them.

@@ -70,11 +70,12 @@ struct FakeTools : TempDir {
 struct Fixture : TempDir {
     Fixture() { fs::copy(FIXTURE_DIR, path, fs::copy_options::recursive); }
     std::string plan() const { return *this / "sum/plan.yaml"; }
-    void edit_plan(const std::string &from, const std::string &to) const {
-        std::string p = read_file(plan());
+    void edit_plan(const std::string &from, const std::string &to) const { edit("sum/plan.yaml", from, to); }
+    void edit(const std::string &file, const std::string &from, const std::string &to) const {
+        std::string p = read_file(*this / file);
         size_t at = p.find(from);
         ASSERT_NE(at, std::string::npos) << from;
-        write_file(plan(), p.replace(at, from.size(), to));
+        write_file(*this / file, p.replace(at, from.size(), to));
     }
 };
 
@@ -488,6 +489,7 @@ struct BrokenPlan {
     const char *name, *from, *to;
     const char *fake_tool, *fake_script;  // a tool replaced for the run, or none
     const char *says;
+    const char *file = "sum/plan.yaml";   // the file edited
 };
 
 const BrokenPlan broken_plans[] = {
@@ -525,6 +527,13 @@ const BrokenPlan broken_plans[] = {
     {"extreme_not_a_generator", "  count: 20", "  count: 20\n  extreme: [sum_solve]", nullptr, nullptr,
      "sum/plan.yaml: line 19: 'sum_solve' is not one of the plan's generators"},
     {"generator_past_the_timeout", "", "", "sum_gen", "sleep 20", "sum/plan.yaml: line 6: sum_gen --seed sum-random --count 500 ended with timed out"},
+    // The default output validator would refuse its flags on every run.
+    {"validator_flag_unknown", "limits:", "validator_flags: case_sensitive bogus\nlimits:", nullptr, nullptr,
+     "sum/problem.yaml: line 8: validator_flags: 'bogus' is not a flag of the default output validator", "sum/problem.yaml"},
+    {"validator_flag_twice", "limits:", "validator_flags: space_change_sensitive space_change_sensitive\nlimits:", nullptr,
+     nullptr, "sum/problem.yaml: line 8: validator_flags: space_change_sensitive is given twice", "sum/problem.yaml"},
+    {"validator_tolerance_not_a_number", "limits:", "validator_flags: float_tolerance 1e-6x\nlimits:", nullptr, nullptr,
+     "sum/problem.yaml: line 8: validator_flags: float_tolerance '1e-6x' is not a finite number", "sum/problem.yaml"},
 };
 
 class RefusesBrokenPlan : public testing::TestWithParam<BrokenPlan> {};
@@ -532,7 +541,7 @@ class RefusesBrokenPlan : public testing::TestWithParam<BrokenPlan> {};
 TEST_P(RefusesBrokenPlan, WithItsLineAndNothingWritten) {
     const BrokenPlan &b = GetParam();
     Fixture set;
-    if (*b.from) set.edit_plan(b.from, b.to);
+    if (*b.from) set.edit(b.file, b.from, b.to);
     std::unique_ptr<FakeTools> fake;
     if (b.fake_tool) fake = std::make_unique<FakeTools>(b.fake_tool, b.fake_script);
     TempDir out;
@@ -566,9 +575,9 @@ const Change changes[] = {
     {"tool_binary", [](const std::string &) {}, "sum_other", "exec \"$REAL/sum_other\"", 4, ""},
     // Three runs: the validator and the two solutions; the wrong submission stops at the sample.
     {"test_input", [](const std::string &out) { write_file(out + "/sum/data/secret/one-pair.in", "1\n7 -6\n"); }, nullptr,
-     nullptr, 3, "FAIL sum secret/one-pair: sum_solve differs from the .ans: line 1"},
+     nullptr, 3, "FAIL sum secret/one-pair: sum_solve differs from the .ans: token 1 (line 1)"},
     {"test_answer", [](const std::string &out) { write_file(out + "/sum/data/secret/one-pair.ans", "1\n"); }, nullptr,
-     nullptr, 0, "FAIL sum secret/one-pair: sum_solve differs from the .ans: line 1"},
+     nullptr, 0, "FAIL sum secret/one-pair: sum_solve differs from the .ans: token 1 (line 1)"},
 };
 
 class KeptResults : public testing::TestWithParam<Change> {};
@@ -1053,7 +1062,7 @@ const RunCase run_cases[] = {
     {"pattern_picks_tests", {"sum_solve", "one-*"}, 0, {"sample/one-line  accepted", "secret/one-pair  accepted", "2 of 2 accepted"}},
     {"group_and_name", {"sum_solve", "secret/random"}, 0, {"1 of 1 accepted"}},
     {"wrong_submission_with_its_output", {"sum_wa_one_short", "one-line", "--show"}, 1,
-     {"sample/one-line  wrong answer", "differs from the .ans: line 2", "answer", "| output", "0 of 1 accepted"}},
+     {"sample/one-line  wrong answer", "differs from the .ans: sum_wa_one_short ends after 1 token where the .ans goes on with '-2' (line 2 of the .ans)", "answer", "| output", "0 of 1 accepted"}},
     {"no_such_program", {"sum_nobody"}, 2, {"problemset: no solution or submission sum_nobody"}},
     {"no_such_test", {"sum_solve", "nothing-*"}, 2, {"problemset: no test of sum matches 'nothing-*'"}},
     {"no_program", {}, 2, {"program is required"}},
@@ -1139,6 +1148,60 @@ TEST(MemoryLimit, IsReadWrittenAndHeld) {
     EXPECT_NE(read_file(out / "sum/problem.yaml").find("memory: 128"), std::string::npos);
     ASSERT_EQ(problemset({"build", "--source", set.path, "--tools", fake.path, "--out", out / "current", "--format", "2025-09"}).status, 0);
     EXPECT_NE(read_file(out / "current/sum/problem.yaml").find("memory: 128"), std::string::npos);
+}
+
+// A submission judged as the judging systems' default output validator judges it: white space
+// is free, and with problem.yaml's validator_flags a number may be off by the tolerance, in a
+// package of either format.
+TEST(DefaultComparison, AcceptsWhatTheJudgingSystemsAccept) {
+    struct Row {
+        const char *flags, *format, *script, *verdict;
+    };
+    const Row rows[] = {
+        {"", "legacy", "\"$REAL/sum_solve\" | sed 's/$/  /'; echo", "accepted"},
+        {"", "legacy", "\"$REAL/sum_solve\" | sed 's/$/.0000001/'", "wrong answer on sample/one-line"},
+        {"float_tolerance 1e-6", "legacy", "\"$REAL/sum_solve\" | sed 's/$/.0000001 /'; echo", "accepted"},
+        {"float_tolerance 1e-6", "2025-09", "\"$REAL/sum_solve\" | sed 's/$/.0000001 /'; echo", "accepted"},
+        {"float_tolerance 1e-6", "2025-09", "\"$REAL/sum_solve\" | sed 's/$/.00001/'", "wrong answer on sample/one-line"},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(std::string(r.flags) + " " + r.format + " " + r.script);
+        Fixture set;
+        if (*r.flags) set.edit("sum/problem.yaml", "limits:", "validator_flags: " + std::string(r.flags) + "\nlimits:");
+        fs::create_directories(set / "sum/submissions/accepted");
+        write_file(set / "sum/submissions/accepted/sum_spaced.cpp", "int main() {}\n");
+        FakeTools fake("sum_spaced", r.script);
+        fake.keep_source("sum_spaced", set / "sum/submissions/accepted/sum_spaced.cpp");
+        TempDir out;
+        Result v = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path, "--format", r.format,
+                               "--json", out / "v.json"});
+        EXPECT_EQ(v.status, std::string(r.verdict) == "accepted" ? 0 : 1) << v;
+        EXPECT_EQ(problem_of(json_of(out / "v.json"), "sum")["submissions"]["sum_spaced"], r.verdict) << v;
+        if (!*r.flags) continue;
+        // Where each format gives them to the output validator: problem.yaml, or each test group.
+        bool legacy = std::string(r.format) == "legacy";
+        EXPECT_EQ(read_file(out / "sum/problem.yaml").find("\nvalidator_flags: float_tolerance 1e-6\n") != std::string::npos, legacy);
+        for (const char *group : {"sample", "secret"}) {
+            fs::path settings = out / ("sum/data/" + std::string(group) + "/test_group.yaml");
+            EXPECT_EQ(fs::exists(settings), !legacy) << settings;
+            if (!legacy) {
+                EXPECT_EQ(read_file(settings), "output_validator_args: [\"float_tolerance\", \"1e-6\"]\n");
+            }
+        }
+    }
+}
+
+// Two solutions must still print the same bytes: a second one whose lines end in a space is
+// accepted on every test, and told apart from the first by the check of its own.
+TEST(DefaultComparison, LeavesTheSolutionsHeldToEachOtherByteForByte) {
+    Fixture set;
+    FakeTools fake("sum_other", "\"$REAL/sum_other\" | sed 's/$/ /'");
+    TempDir out;
+    Result r = problemset({"verify", "--source", set.path, "--tools", fake.path, "--out", out.path});
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.out.find("FAIL sum sample/one-line: sum_other differs from sum_solve: line 1: sum_solve '3', sum_other '3 '\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("differs from the .ans"), std::string::npos) << r.out;
 }
 
 struct BadUse {

@@ -1,5 +1,7 @@
 #include "judging/judging.h"
 
+#include "judging/compare.h"
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -74,7 +76,9 @@ Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, 
     make_dirs(feedback);
     std::error_code ec;
     fs::remove(feedback + "/judgemessage.txt", ec);
-    RunRequest r = with_limits(ctx.request(p.output_validator, "", {in, ans, feedback}),
+    std::vector<std::string> args = {in, ans, feedback};
+    args.insert(args.end(), p.validator_flags.begin(), p.validator_flags.end());
+    RunRequest r = with_limits(ctx.request(p.output_validator, "", args),
                                limits_for(RunKind::validator, time_limit_of(p), ctx.opt.timeout));
     if (!program.empty()) r.path = program;
     r.input_file = out_file;
@@ -110,9 +114,12 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
     if (r.flooded || r.memory_exceeded || r.status != 0)
         return fail(Verdict::run_time_error, "ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
     if (p.output_validator.empty()) {
-        std::string answer = read_file(c.ans);
         std::string name = fs::path(program.path).filename().string();
-        if (r.out != answer) return fail(Verdict::wrong_answer, "differs from the .ans: " + first_difference(answer, r.out, ".ans", name));
+        Compared d = compare_output(read_file(c.ans), r.out, p.validator_flags, name);
+        j.answer_line = d.answer_line;
+        j.output_line = d.output_line;
+        if (d.verdict == Verdict::wrong_answer) return fail(d.verdict, "differs from the .ans: " + d.message);
+        if (d.verdict == Verdict::judge_error) return fail(d.verdict, d.message);
         j.verdict = Verdict::accepted;
         return j;
     }
@@ -231,14 +238,18 @@ std::vector<std::string> failure_context(const PackageCase &c, const Judged &j, 
         for (size_t i = from; i < to && i < text.size(); ++i)
             lines.push_back(label + std::to_string(i + 1) + (i == mark ? " > " : "   ") + echo(text[i]));
     };
-    if (j.verdict == Verdict::wrong_answer) {
-        auto a = split_lines(read_file(c.ans)), o = split_lines(j.run.out);
+    // The lines where the output parts from the .ans: where the comparison found them, else (an
+    // output validator's verdict, or an accepted output held to the .ans byte for byte) the
+    // first line that differs.
+    std::string answer = read_file(c.ans);
+    if (j.verdict == Verdict::wrong_answer || (j.verdict == Verdict::accepted && j.run.out != answer)) {
+        auto a = split_lines(answer), o = split_lines(j.run.out);
         size_t i = 0;
         while (i < a.size() && i < o.size() && a[i] == o[i]) ++i;
-        size_t from = i >= 2 ? i - 2 : 0;
-        show("answer line ", a, from, i + 3, i);
-        show("output line ", o, from, i + 3, i);
-        if (i >= a.size() && i >= o.size()) lines.push_back("the lines agree: they differ in the final line end");
+        size_t at_a = j.answer_line ? j.answer_line - 1 : i, at_o = j.output_line ? j.output_line - 1 : i;
+        show("answer line ", a, at_a >= 2 ? at_a - 2 : 0, at_a + 3, at_a);
+        show("output line ", o, at_o >= 2 ? at_o - 2 : 0, at_o + 3, at_o);
+        if (!j.answer_line && i >= a.size() && i >= o.size()) lines.push_back("the lines agree: they differ in the final line end");
     }
     auto in = split_lines(read_file(c.in));
     show("input line ", in, 0, 3, in.size());

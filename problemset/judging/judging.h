@@ -58,8 +58,9 @@ Limits limits_of(RunKind kind, const Problem &p, double timeout, size_t output =
 // kept result.
 RunRequest solution_request(const Context &ctx, const Problem &p, const std::string &program);
 
-// The output validator on one output: 42 accepted, 43 wrong answer, anything else a judge error;
-// the message is the first line of its judgemessage.txt. `scratch` is a fresh folder; `program`
+// The output validator on one output, given the problem's validator_flags after its three files:
+// 42 accepted, 43 wrong answer, anything else a judge error; the message is the first line of its
+// judgemessage.txt. `scratch` is a fresh folder; `program`
 // replaces the validator of the tools folder (a mutant of it).
 Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, const std::string &in,
                        const std::string &ans, const std::string &out_file, const std::string &scratch,
@@ -67,7 +68,8 @@ Judged validate_output(const Context &ctx, const Runner &run, const Problem &p, 
 
 // `program` (its path, arguments and the like set; its input is the case's) on case `c`,
 // judged as a judging system judges: past the time limit, a run-time error, then the output
-// against the .ans byte for byte, or through the problem's output validator.
+// against the .ans token by token as the judging systems' default output validator compares them
+// (with the problem's validator_flags), or through the problem's output validator.
 Judged judge(const Context &ctx, const Runner &run, const Problem &p, const PackageCase &c, RunRequest program,
              const Limits &l, const std::string &scratch);
 

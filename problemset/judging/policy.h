@@ -61,6 +61,7 @@ struct Judged {
     std::string message;  // why, when not accepted
     std::string output;   // what the program printed
     RunResult run;        // the program's run
+    size_t answer_line = 0, output_line = 0;  // where a wrong answer parts from the .ans, from 1; 0: not known
 };
 
 // What a run judged at its kind's limits counts as for the verdict its folder names.

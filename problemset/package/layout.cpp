@@ -40,6 +40,8 @@ const std::vector<std::string> &groups(Format f) {
 
 std::string data(const std::string &group, const std::string &name) { return "data/" + group + "/" + name; }
 
+std::string group_settings(const std::string &group) { return "data/" + group + "/test_group.yaml"; }
+
 std::string group_folder(const std::string &pkg, const std::string &group) { return pkg + "/data/" + group; }
 
 std::string case_input(const std::string &pkg, const std::string &id) { return pkg + "/data/" + id + ".in"; }

@@ -27,6 +27,9 @@ const std::vector<std::string> &judged_groups();
 // The groups a package of version `f` may hold.
 const std::vector<std::string> &groups(Format f);
 std::string data(const std::string &group, const std::string &name);  // data/<group>/<name>, a case's stem
+// data/<group>/test_group.yaml: in the 2025-09 format, the settings of the group's cases, the
+// output validator's arguments among them.
+std::string group_settings(const std::string &group);
 std::string group_folder(const std::string &pkg, const std::string &group);
 // A judged case's input by its id ("secret/name").
 std::string case_input(const std::string &pkg, const std::string &id);

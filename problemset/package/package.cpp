@@ -55,6 +55,12 @@ std::string problem_yaml(const Problem &p, Format f) {
     e << YAML::Key << "license" << YAML::Value << p.license;
     if (!p.rights_owner.empty()) e << YAML::Key << "rights_owner" << YAML::Value << p.rights_owner;
     if (f == Format::legacy && !p.output_validator.empty()) e << YAML::Key << "validation" << YAML::Value << "custom";
+    // The 2025-09 format gives the output validator its arguments by test group instead.
+    if (f == Format::legacy && !p.validator_flags.empty()) {
+        std::string flags;
+        for (auto &w : p.validator_flags) flags += (flags.empty() ? "" : " ") + w;
+        e << YAML::Key << "validator_flags" << YAML::Value << flags;
+    }
     bool time_limit = f == Format::current && p.time_limit > 0;
     if (time_limit || p.memory > 0) {
         e << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
@@ -63,6 +69,16 @@ std::string problem_yaml(const Problem &p, Format f) {
         e << YAML::EndMap;
     }
     e << YAML::EndMap;
+    return std::string(e.c_str()) + "\n";
+}
+
+// A 2025-09 test group's settings: the output validator's arguments, each a quoted text so that
+// no reader takes "1e-6" for a number.
+std::string group_settings_yaml(const Problem &p) {
+    YAML::Emitter e;
+    e << YAML::BeginMap << YAML::Key << "output_validator_args" << YAML::Value << YAML::Flow << YAML::BeginSeq;
+    for (auto &w : p.validator_flags) e << YAML::DoubleQuoted << w;
+    e << YAML::EndSeq << YAML::EndMap;
     return std::string(e.c_str()) + "\n";
 }
 
@@ -147,14 +163,21 @@ std::vector<PackageFile> package_files(const Context &ctx, const Problem &p, For
         put(stem + ".ans", m.first.out);
         put(stem + ".in", m.input);
     }
+    std::set<std::string> judged;  // the groups whose cases the output validator judges
+    for (auto &m : *c.tests) judged.insert(m.test->group);
     if (f == Format::current) {
         for (auto &inv : c.invalid) put(layout::data(layout::invalid_input, inv.first) + ".in", inv.second);
         for (auto &o : *c.outputs) {
-            std::string stem = layout::data(o.validator_status == validator_accepts ? layout::valid_output : layout::invalid_output, o.name);
+            std::string group = o.validator_status == validator_accepts ? layout::valid_output : layout::invalid_output;
+            judged.insert(group);
+            std::string stem = layout::data(group, o.name);
             put(stem + ".ans", o.answer);
             put(stem + ".out", o.output);
             put(stem + ".in", o.input);
         }
+        // Each group states the arguments itself: a case takes them from its own folder.
+        if (!p.validator_flags.empty())
+            for (auto &g : judged) put(layout::group_settings(g), group_settings_yaml(p));
     }
     return files;
 }

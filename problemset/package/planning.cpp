@@ -2,6 +2,7 @@
 // outputs, and so every file of its package and work folder; and the build that writes them.
 #include "package/planning.h"
 
+#include "judging/compare.h"
 #include "judging/judging.h"
 #include "out/output.h"
 #include "package/package.h"
@@ -150,6 +151,14 @@ std::vector<std::vector<std::string>> rejected_inputs(const Context &ctx, const 
 
 std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const Problem *> &problems, Format f,
                                    const std::string &scratch) {
+    // The default output validator's flags are the problem's: wrong ones would make every
+    // run a judge error. Refused, as a bad plan is, before anything is written.
+    for (auto *p : problems) {
+        Comparison c;
+        std::string fault = p->output_validator.empty() ? read_comparison(p->validator_flags, c) : "";
+        if (!fault.empty())
+            throw PlanError(p->name + "/problem.yaml: line " + std::to_string(p->validator_flags_line) + ": validator_flags: " + fault);
+    }
     // Every input first, so that a bad plan is refused before anything is written.
     std::vector<std::vector<Made>> all;
     for (auto *p : problems) all.push_back(make_inputs(ctx, *p));

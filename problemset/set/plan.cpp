@@ -740,7 +740,8 @@ std::string title_fault(const std::string &t) {
 void read_meta(Problem &p) {
     Reader r(p.name + "/problem.yaml", p.dir + "/problem.yaml", "problem.yaml", p.dir);
     const YAML::Node &root = r.root();
-    r.keys(root, {"problem_format_version", "name", "uuid", "credits", "source", "license", "rights_owner", "limits"},
+    r.keys(root, {"problem_format_version", "name", "uuid", "credits", "source", "license", "rights_owner", "limits",
+                  "validator_flags"},
            "problem.yaml");
     auto need = [&](const char *key) {
         auto n = r.get(root, key);
@@ -757,6 +758,11 @@ void read_meta(Problem &p) {
     if (auto s = r.get(root, "source")) p.source = r.text(*s, "source");
     if (auto o = r.get(root, "rights_owner")) p.rights_owner = r.text(*o, "rights_owner");
     if (auto v = r.get(root, "problem_format_version")) r.text(*v, "problem_format_version");
+    if (auto f = r.get(root, "validator_flags")) {
+        std::istringstream words(r.text(*f, "validator_flags"));
+        for (std::string w; words >> w;) p.validator_flags.push_back(w);
+        p.validator_flags_line = r.line(*f);
+    }
     if (auto l = r.get(root, "limits")) {
         r.keys(*l, {"time_limit", "memory"}, "limits");
         if (auto t = r.get(*l, "time_limit")) p.time_limit = static_cast<int>(r.number(*t, "time_limit", 1, 3600));

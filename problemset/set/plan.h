@@ -73,7 +73,7 @@ struct Problem {
     std::vector<std::string> solutions;
     std::string validator;
     std::vector<std::string> generators;
-    std::string output_validator;                 // empty: answers are compared byte for byte
+    std::string output_validator;                 // empty: the judging systems' default one compares tokens
     std::vector<std::string> output_validator_files;
     Judge judge;                                  // program empty when there is none
     std::vector<std::string> outputs;             // command that makes contestant outputs
@@ -92,6 +92,10 @@ struct Problem {
     std::string title, uuid, credits, source, license, rights_owner;
     int time_limit = 0;  // whole seconds; 0 when problem.yaml states none
     int memory = 0;      // MiB; 0 when problem.yaml states none
+    // The words of validator_flags, which every output validator is given (the default one
+    // reads them as its flags), and its line for a refusal of them.
+    std::vector<std::string> validator_flags;
+    int validator_flags_line = 0;
     std::vector<std::string> statements;  // files under statement/, relative to it
 
     const std::string &first() const { return solutions.front(); }
