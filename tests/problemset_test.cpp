@@ -1,3 +1,4 @@
+#include "hog.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +6,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <thread>
-#include <memory>
-#include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,19 +24,8 @@ const fs::path source_tree = fs::path(__FILE__).parent_path().parent_path();
 const std::vector<std::string> problems = {"ttt", "walk", "crossing", "tiling", "fact", "quota", "span", "power"};
 const std::string real_tools = fs::path(tool("problemset")).parent_path().string();
 
-// With PROBLEMSET_TEST_HOG=N set this test program is a submission that holds N MiB, touched,
-// and then ends with status 0.
-const bool hog = [] {
-    const char *n = std::getenv("PROBLEMSET_TEST_HOG");
-    if (!n) return false;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < std::atoi(n); ++i) {
-        blocks.emplace_back(new char[1 << 20]);
-        std::memset(blocks.back().get(), 1, 1 << 20);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::_Exit(0);
-}();
+// A submission that holds memory is this test program (PROBLEMSET_TEST_HOG=N: N MiB).
+const bool hog = hold_memory_when_asked("PROBLEMSET_TEST_HOG");
 
 void write_script(const std::string &path, const std::string &body) {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";

@@ -2,6 +2,7 @@
 // that nothing it started outlives it.
 #include "run/lifetime.h"
 #include "run/process.h"
+#include "hog.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <sstream>
 #include <unistd.h>
 
@@ -22,19 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program that holds memory is this test program: with PROCESS_TEST_HOG=N set it holds ever
-// more memory, touched, in blocks of a MiB, up to N MiB, and holds it a moment before it ends.
-const bool hog = [] {
-    const char *n = std::getenv("PROCESS_TEST_HOG");
-    if (!n) return false;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < std::atoi(n); ++i) {
-        blocks.emplace_back(new char[1 << 20]);
-        std::memset(blocks.back().get(), 1, 1 << 20);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::_Exit(0);
-}();
+// The program that holds memory is this test program (PROCESS_TEST_HOG=N: N MiB).
+const bool hog = hold_memory_when_asked("PROCESS_TEST_HOG");
 
 Lifetime life;  // as problemset has: strays come to this process, the subreaper
 
