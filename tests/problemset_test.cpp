@@ -776,6 +776,19 @@ TEST_P(EditedPlans, AreWrittenAnewByVerify) {
 INSTANTIATE_TEST_SUITE_P(Problemset, EditedPlans, testing::ValuesIn(edits),
                          [](const testing::TestParamInfo<Edit> &i) { return std::string(i.param.name); });
 
+// run judges the package as the plan now makes it, as verify does.
+TEST(EditedPlans, AreWrittenAnewByRun) {
+    Fixture set;
+    TempDir out;
+    ASSERT_EQ(problemset({"build", "--source", set.path, "--out", out.path}).status, 0);
+    change_time_limit(set);
+    Result r = problemset({"run", "--source", set.path, "--out", out.path, "sum_solve"});
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.out.rfind("sum: its plan, sources or programs changed since problemset wrote its package: written anew\n", 0), 0u)
+        << r.out;
+    EXPECT_EQ(read_file(out / "sum/.timelimit"), "2\n");
+}
+
 // A program not built from the sources its package would ship: build and zip refuse that
 // problem and write nothing of it. `make` changes the set or the tools folder's kept sources.
 struct StaleBuild {

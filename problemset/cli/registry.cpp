@@ -252,7 +252,8 @@ const std::vector<Command> &commands() {
          "no mutant lives", "a mutant lives", true, writes({".mutants.json"}), mutants_options, run_mutants},
         {"run", "one solution or submission on chosen tests of its package, judged as verify judges it (a solution "
                 "at the time limit, a submission at twice it, one of time_limit_exceeded run on to three times it): "
-                "the verdict and CPU time per test, then verify's verdict on it (a missing package is built first)",
+                "the verdict and CPU time per test, then verify's verdict on it (a missing package is built first, a stale "
+                "one written anew, as verify does)",
          "every test accepted", "a test not accepted", true, writes({}), run_options, run_program},
         {"new", "new NAME: write a problem folder NAME/ in the tree that verify passes as it stands, and list it in "
                 "problems.yaml and the top CMakeLists.txt",

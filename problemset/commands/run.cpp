@@ -48,7 +48,7 @@ int run_program(const Context &ctx) {
         }
     }
     if (!p) throw UsageError("no solution or submission " + name + " in the problems of " + ctx.source);
-    if (!layout::built(ctx.package(*p)) && build_packages(ctx, {p}, nullptr) != 0)
+    if (refresh_packages(ctx, plan_aside(ctx, {p}, ctx.opt.format)) != 0)
         throw UsageError("the package of " + p->name + " cannot be built; see problemset build");
     std::vector<PackageCase> cases;
     for (auto &c : package_cases(ctx.package(*p)))

@@ -7,7 +7,6 @@
 #include "judging/judging.h"
 #include "out/output.h"
 #include "package/package.h"
-#include "package/written.h"
 #include "report/report.h"
 #include "run/pool.h"
 
@@ -506,20 +505,7 @@ int run_verify(const Context &ctx) {
     std::vector<const Problem *> all;
     for (auto &p : ctx.problems) all.push_back(&p);
     std::vector<Planned> planned = plan_aside(ctx, all, ctx.opt.format);
-    // What is missing is built, and what problemset wrote is brought up to date, as make does; a
-    // package edited by hand is left as it stands, for the checks to name what differs.
-    std::vector<const Problem *> build;
-    for (auto &pl : planned) {
-        const Problem &p = *pl.problem;
-        if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) {
-            build.push_back(&p);
-        } else if (written_stale(ctx, pl, ctx.opt.format)) {
-            std::printf("%s: its plan, sources or programs changed since problemset wrote its package: written anew\n",
-                        p.name.c_str());
-            build.push_back(&p);
-        }
-    }
-    int built = build.empty() ? 0 : build_packages(ctx, build, nullptr);
+    int built = refresh_packages(ctx, planned);
     VerifyReport report = verify_packages(ctx, all, &planned);
     print_verify(report);
     nlohmann::json j = verify_json(report);

@@ -281,3 +281,18 @@ int build_packages(const Context &ctx, const std::vector<const Problem *> &probl
     std::fflush(stdout);
     return failures;
 }
+
+int refresh_packages(const Context &ctx, const std::vector<Planned> &planned) {
+    std::vector<const Problem *> build;
+    for (auto &pl : planned) {
+        const Problem &p = *pl.problem;
+        if (!layout::built(ctx.package(p)) || !fs::is_directory(ctx.work(p))) {
+            build.push_back(&p);
+        } else if (written_stale(ctx, pl, ctx.opt.format)) {
+            std::printf("%s: its plan, sources or programs changed since problemset wrote its package: written anew\n",
+                        p.name.c_str());
+            build.push_back(&p);
+        }
+    }
+    return build.empty() ? 0 : build_packages(ctx, build, nullptr);
+}

@@ -60,6 +60,12 @@ std::vector<Planned> plan_packages(const Context &ctx, const std::vector<const P
 // The same, with its scratch made aside in the output folder and removed after.
 std::vector<Planned> plan_aside(const Context &ctx, const std::vector<const Problem *> &problems, Format f);
 
+// Brings the packages of `planned` up to date before they are judged, as make does: builds those
+// that are missing and writes anew those that stand as problemset wrote them but no longer as
+// their plans make them, with one line each; one edited by hand is left as it stands. Returns
+// the build's failures.
+int refresh_packages(const Context &ctx, const std::vector<Planned> &planned);
+
 // Builds the packages of `problems` into the output folder; returns the number of failures.
 // `out_made` (when given) receives each problem's tests with their first-solution runs. A
 // problem with a program not built from its folder's sources, or with a test that its input
