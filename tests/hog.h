@@ -18,6 +18,6 @@ inline bool hold_memory_when_asked(const char *env) {
         std::memset(blocks.back().get(), 1, 1 << 20);
     }
     // Held long enough that a reading taken every few milliseconds sees all of it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     std::_Exit(0);
 }
