@@ -1215,7 +1215,6 @@ const BadUse bad_uses[] = {
     {"option_of_another_command", {"build", "--seed", "1"}, "unknown option '--seed'"},
     {"missing_value", {"build", "--out"}, "--out needs a value"},
     {"missing_tools_folder", {"verify", "--tools", "/nonexistent/tools"}, "tools folder /nonexistent/tools does not exist"},
-    {"tools_folder_without_tools", {"build", "--tools", "/tmp"}, "has no tool"},
     {"unwritable_output", {"build", "--out", "/proc/problemset-out"}, "output folder /proc/problemset-out cannot be written"},
     {"output_inside_a_package", {"build", "--out", FIXTURE_DIR "/sum/out"}, "is inside the package"},
     {"output_over_the_problem_folders", {"build", "--source", FIXTURE_DIR, "--out", FIXTURE_DIR},

@@ -1,5 +1,6 @@
 #include "run_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -100,6 +101,12 @@ void write_file(const std::string &path, const std::string &text) { std::ofstrea
 Result problemset(const std::vector<std::string> &args, double timeout) {
     RunOptions o;
     o.args = args;
+    // The programs as CMake built them (sanitized, in a sanitizer build), unless the test names
+    // a folder itself; `--tools ""` has every program compiled from its source.
+    bool runs_programs = !args.empty() && args[0].rfind("--", 0) != 0 && args[0] != "new" &&
+                         !(args[0] == "mutants" && args.size() > 1 && args[1] == "merge");
+    if (runs_programs && std::find(args.begin(), args.end(), "--tools") == args.end())
+        o.args.insert(o.args.begin() + 1, {"--tools", TOOLS_DIR});
     o.timeout = timeout;
     return run(tool("problemset"), "", o);
 }

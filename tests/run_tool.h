@@ -27,7 +27,8 @@ std::string tool(const std::string &name);
 
 Result run(const std::string &path, const std::string &input, const RunOptions &options = {});
 
-// The build's problemset with these arguments, as a user runs it (no standard input).
+// The build's problemset with these arguments, as a user runs it (no standard input), given
+// the build's programs with --tools unless the arguments give that option.
 Result problemset(const std::vector<std::string> &args, double timeout = 900);
 
 // Shorthand: run a tool by name with standard input only.

@@ -2,6 +2,7 @@
 // checks them, stress-tests the problems with several solutions, zips the packages and
 // measures how many plausible mistakes the data lets through.
 #include "cli/registry.h"
+#include "judging/programs.h"
 #include "run/lifetime.h"
 
 #include <csignal>
@@ -15,7 +16,10 @@ int main(int argc, char **argv) {
         Lifetime life;  // from here a signal ends every program the command starts, then the command
         try {
             Parsed p = parse(argc, argv);
-            status = p.command->run(resolve(p.opt, p.out, p.command->needs));
+            Context ctx = resolve(p.opt, p.out, p.command->needs);
+            if (p.command->needs.programs && p.command->needs.reach >= Needs::Reach::set)
+                build_programs(ctx, p.command->needs.reach == Needs::Reach::output ? ctx.opt.out + "/.cache/programs" : "");
+            status = p.command->run(ctx);
         } catch (const Interrupted &) {
         } catch (const UsageError &e) {
             refusal = e.what();

@@ -66,8 +66,10 @@ const std::vector<std::string> formats = {"legacy", "2025-09"}, progresses = {"a
 }  // namespace
 
 void shared_options(CLI::App &c, Options &o, Texts &t) {
-    c.add_option("--tools", o.tools, "folder of the programs (default: the folder of this program, or the programs "
-                                     "folder of its installation)")->type_name("DIR");
+    c.add_option("--tools", o.tools, "a folder of built programs: one it holds by name is run as it is (and must "
+                                     "have been built from the folder's sources), the rest are compiled (default: "
+                                     "every program is compiled from its source into the output folder's store)")
+        ->type_name("DIR");
     c.add_option("--source", o.source, "the set: the folder whose problems.yaml lists the problems (default: the "
                                        "nearest folder at or above the working folder that holds one, else the tree "
                                        "this program was built from)")->type_name("DIR");
@@ -207,6 +209,13 @@ Needs writes(std::vector<std::string> files, bool zips = false) {
     return n;
 }
 
+// What reads only what other commands kept: no program of the set is compiled for it.
+Needs reads(std::vector<std::string> files) {
+    Needs n = writes(std::move(files));
+    n.programs = false;
+    return n;
+}
+
 Needs reach(Needs::Reach r) {
     Needs n;
     n.reach = r;
@@ -262,11 +271,11 @@ const std::vector<Command> &commands() {
         {"report", "write DIR/report.html, one page of the last verify and mutation analysis: per problem the "
                    "statement and its samples (rendered with pandoc), the verdicts and CPU times, the limit and its "
                    "rule, bounds and mutants",
-         "the page written", "not used: what stops it is a refusal, 2", true, writes({"report.html"}), report_options,
+         "the page written", "not used: what stops it is a refusal, 2", true, reads({"report.html"}), report_options,
          run_report},
         {"timelimit", "propose each problem's time limit from the last verify's slowest accepted run, and how far each "
                       "slow submission is above it",
-         "the proposal printed", "not used: what stops it is a refusal, 2", true, writes({}), timelimit_options,
+         "the proposal printed", "not used: what stops it is a refusal, 2", true, reads({}), timelimit_options,
          run_timelimit},
         {"mutants merge", "join the --json files of the shards of one run (--shard K/N, each K once) into the whole "
                           "run's table and, with --json, its JSON; shards of different runs or sets are refused",

@@ -4,16 +4,6 @@
 #include "package/planning.h"
 #include "out/output.h"
 
-RunRequest Context::request(const std::string &program, const std::string &input,
-                            const std::vector<std::string> &args) const {
-    RunRequest r;
-    r.path = tool(program);
-    r.input = input;
-    r.args = args;
-    r.timeout = opt.timeout;
-    return r;
-}
-
 int run_build(const Context &ctx) {
     std::vector<const Problem *> all;
     for (auto &p : ctx.problems) all.push_back(&p);

@@ -48,6 +48,11 @@ int run_program(const Context &ctx) {
         }
     }
     if (!p) throw UsageError("no solution or submission " + name + " in the problems of " + ctx.source);
+    const std::string &error = ctx.programs.at(name).compile_error;
+    if (!error.empty()) {
+        std::printf("%s (%s/%s): compile error: %s\nverdict: compile error\n", name.c_str(), p->name.c_str(), folder.c_str(), error.c_str());
+        return 1;
+    }
     if (refresh_packages(ctx, plan_aside(ctx, {p}, ctx.opt.format)) != 0)
         throw UsageError("the package of " + p->name + " cannot be built; see problemset build");
     std::vector<PackageCase> cases;

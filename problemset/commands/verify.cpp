@@ -352,6 +352,13 @@ void Verifier::check_submissions(const Problem &p) {
 // One task walks the tests: each waits on the one before it anyway.
 void Verifier::walk_submission(const Problem &p, const std::string &folder, const std::string &name) {
     std::string id = "submission/" + folder + "/" + name;
+    // One that does not compile is judged on no test, as a judging system judges it.
+    const std::string &error = ctx_.programs.at(name).compile_error;
+    if (!error.empty()) {
+        row_->submissions[name] = std::string(finding_word(Finding::compile_error)) + ": " + error;
+        check(id, false, "it does not compile: " + error, "");
+        return;
+    }
     double limit = time_limit_of(p);
     RunKind kind = kind_of(folder);
     const std::vector<PackageCase> &tests = tests_of_[p.name];

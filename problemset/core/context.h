@@ -3,6 +3,7 @@
 #pragma once
 
 #include "run/cache.h"
+#include "run/programs.h"
 #include "run/process.h"
 #include "set/plan.h"
 #include "util/errors.h"
@@ -10,6 +11,7 @@
 #include "util/text.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,15 +80,31 @@ struct Options {
     NewOptions made;
 };
 
+// A program as problemset starts it: compiled from its source into the store, or taken as it
+// stands from the --tools folder.
+struct Program {
+    std::string path;               // what is executed: the program itself, or its language's interpreter
+    std::vector<std::string> args;  // the words before the run's own: the interpreter's, the source
+    std::vector<std::string> files; // its other files (Java's classes): a kept run is keyed by their bytes too
+    std::string language;           // its language's name; "" for one of the tools folder
+    std::string compile_error;      // the compiler's first lines, when it did not compile
+    bool address_space = true;      // whether an address-space limit may hold its memory
+    bool from_tools = false;
+};
+
 struct Context {
     Options opt;
-    std::string tools;   // absolute folder of the tools
+    std::string tools;   // absolute folder of --tools; "" when every program is compiled
     std::string source;  // absolute source tree
     std::string headers = PROBLEMSET_INCLUDE_DIR;  // the shared headers: the build's tree's, or the installed ones
     std::vector<Problem> problems;
+    std::vector<LanguagePlan> languages;  // problems.yaml's changes to problemset's languages
     std::shared_ptr<RunCache> cache;  // kept results under the output folder
+    std::shared_ptr<ProgramStore> store;  // compiled programs, under it too
+    std::map<std::string, Program> programs;  // every program of the problems, by name
 
-    std::string tool(const std::string &name) const { return tools + "/" + name; }
+    // The program's executable (its interpreter's, for a language that has one).
+    std::string tool(const std::string &name) const;
     RunRequest request(const std::string &program, const std::string &input = "",
                        const std::vector<std::string> &args = {}) const;
     CachedRun run(const RunRequest &req, const std::string &produced = "") const { return cache->run(req, produced); }

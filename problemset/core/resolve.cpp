@@ -10,10 +10,7 @@
 #ifndef PROBLEMSET_SOURCE_DIR
 #define PROBLEMSET_SOURCE_DIR "."
 #endif
-// Where an installed command finds its programs and the shared headers, from its own folder.
-#ifndef PROBLEMSET_PROGRAMS
-#define PROBLEMSET_PROGRAMS "../libexec/contest-tools"
-#endif
+// Where an installed command finds the shared headers, from its own folder.
 #ifndef PROBLEMSET_HEADERS
 #define PROBLEMSET_HEADERS "../share/contest-tools/include"
 #endif
@@ -76,6 +73,27 @@ void take_output(Context &ctx, const std::string &out, const Needs &needs, bool 
 
 }  // namespace
 
+std::string Context::tool(const std::string &name) const {
+    auto it = programs.find(name);
+    return it != programs.end() ? it->second.path : tools + "/" + name;
+}
+
+RunRequest Context::request(const std::string &program, const std::string &input,
+                            const std::vector<std::string> &args) const {
+    RunRequest r;
+    r.path = tool(program);
+    auto it = programs.find(program);
+    if (it != programs.end()) {
+        r.args = it->second.args;
+        r.starts = it->second.files;
+        r.address_space = it->second.address_space;
+    }
+    r.args.insert(r.args.end(), args.begin(), args.end());
+    r.input = input;
+    r.timeout = opt.timeout;
+    return r;
+}
+
 Context resolve(const Options &options, const std::string &out, const Needs &needs) {
     Context ctx;
     ctx.opt = options;
@@ -94,15 +112,16 @@ Context resolve(const Options &options, const std::string &out, const Needs &nee
         return ctx;
     }
 
-    // An installed command has its programs and headers in folders beside its own; the build's
-    // has them next to itself and in the tree it was built from.
+    // An installed command has its headers in a folder beside its own; the build's in the tree
+    // it was built from. Programs are compiled from their sources unless --tools names a folder
+    // that holds them.
     std::string self = self_folder();
-    fs::path installed = (fs::path(self) / PROBLEMSET_PROGRAMS).lexically_normal();
-    bool is_installed = fs::is_directory(installed);
+    bool is_installed = fs::is_directory((fs::path(self) / PROBLEMSET_HEADERS).lexically_normal());
     ctx.headers = is_installed ? (fs::path(self) / PROBLEMSET_HEADERS).lexically_normal().string() : PROBLEMSET_INCLUDE_DIR;
-    std::string tools = !o.tools.empty() ? o.tools : is_installed ? installed.string() : self;
-    if (!fs::is_directory(tools)) throw UsageError("tools folder " + tools + " does not exist");
-    ctx.tools = fs::absolute(tools).lexically_normal().string();
+    if (!o.tools.empty()) {
+        if (!fs::is_directory(o.tools)) throw UsageError("tools folder " + o.tools + " does not exist");
+        ctx.tools = fs::absolute(o.tools).lexically_normal().string();
+    }
 
     // The set, as git finds its repository: the nearest problems.yaml at or above the working folder.
     fs::path here = fs::current_path(ec);
@@ -115,11 +134,7 @@ Context resolve(const Options &options, const std::string &out, const Needs &nee
                          " or a folder above it; run it inside a problem set or give --source DIR");
     if (!fs::is_directory(source)) throw UsageError("source tree " + source + " does not exist");
     ctx.source = fs::absolute(source).lexically_normal().string();
-    ctx.problems = load_problems(ctx.source, o.problems);
-    for (auto &p : ctx.problems)
-        for (auto &program : p.programs())
-            if (access(ctx.tool(program).c_str(), X_OK) != 0)
-                throw UsageError("tools folder " + ctx.tools + " has no tool " + program);
+    ctx.problems = load_problems(ctx.source, o.problems, &ctx.languages);
 
     o.json = json_file(o.json, ctx.source);
 

@@ -17,6 +17,7 @@ struct Needs {
         output,  // all that, and the output folder with the store in it
     } reach = Reach::output;
     bool zips = false;               // it writes DIR/<problem>.zip
+    bool programs = true;            // it starts the problems' programs: they are compiled first
     std::vector<std::string> files;  // what else it writes in the output folder
 };
 

@@ -56,13 +56,14 @@ Runner fresh_runner(const std::string &tmp) {
 namespace {
 
 // The output validator may start other programs of the folder that it is built from
-// (crossing's, the judge): kept results count their bytes.
+// (crossing's, the judge), which sit beside it: kept results count their bytes.
 std::vector<std::string> validator_starts(const Context &ctx, const Problem &p) {
     std::vector<std::string> starts;
+    fs::path beside = fs::path(ctx.tool(p.output_validator)).parent_path();
     for (auto &f : p.output_validator_files) {
         std::string stem = fs::path(f).stem().string();
-        if (fs::path(f).extension() == ".cpp" && stem != p.output_validator && file_exists(ctx.tool(stem)))
-            starts.push_back(ctx.tool(stem));
+        if (fs::path(f).extension() == ".cpp" && stem != p.output_validator && file_exists((beside / stem).string()))
+            starts.push_back((beside / stem).string());
     }
     return starts;
 }

@@ -13,6 +13,7 @@ const char *verdict_word(Verdict v) {
     case Verdict::time_limit: return "time limit";
     case Verdict::run_time_error: return "run-time error";
     case Verdict::judge_error: return "judge error";
+    case Verdict::compile_error: return "compile error";
     }
     return "";
 }
@@ -62,6 +63,7 @@ const char *finding_word(Finding f) {
     case Finding::crash: return "crash";
     case Finding::between_limits: return "between the limit and twice it";
     case Finding::judge_error: return "a judge error";
+    case Finding::compile_error: return "compile error";
     }
     return "";
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-enum class Verdict { accepted, wrong_answer, time_limit, run_time_error, judge_error };
-// "accepted", "wrong answer", "time limit", "run-time error", "judge error".
+enum class Verdict { accepted, wrong_answer, time_limit, run_time_error, judge_error, compile_error };
+// "accepted", "wrong answer", "time limit", "run-time error", "judge error", "compile error".
 const char *verdict_word(Verdict v);
 
 // The legacy format's multipliers: a limit at least 5 times the slowest accepted run, and a
@@ -65,7 +65,7 @@ struct Judged {
 };
 
 // What a run judged at its kind's limits counts as for the verdict its folder names.
-enum class Finding { passes, wrong_answer, past_the_limit, crash, between_limits, judge_error };
+enum class Finding { passes, wrong_answer, past_the_limit, crash, between_limits, judge_error, compile_error };
 struct Ruling {
     Finding finding = Finding::passes;
     std::string word;             // "accepted", "wrong answer", "past the limit", "crash", ...

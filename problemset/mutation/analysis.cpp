@@ -247,6 +247,8 @@ void Analysis::load() {
         auto add = [&](Part part, const std::string &program) {
             auto &only = ctx_.opt.mutants.programs;
             if (!only.empty() && std::find(only.begin(), only.end(), program) == only.end()) return;
+            // The operators are C++'s: a program in another language is not mutated.
+            if (fs::path(p.sources.at(program)).extension() != ".cpp") return;
             Target t;
             t.p = &p;
             t.data = pd.get();

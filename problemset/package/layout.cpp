@@ -14,9 +14,7 @@ const char *const sample = "sample", *const secret = "secret", *const invalid_in
 
 std::string statement_folder(Format f) { return f == Format::legacy ? "problem_statement" : "statement"; }
 
-std::string submission(const std::string &verdict, const std::string &program) {
-    return "submissions/" + verdict + "/" + program + ".cpp";
-}
+std::string submission(const std::string &verdict, const std::string &file) { return "submissions/" + verdict + "/" + file; }
 
 std::string input_validator(const std::string &validator) { return "input_validators/" + validator + "/"; }
 

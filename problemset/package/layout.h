@@ -15,7 +15,7 @@ namespace layout {
 extern const char *const problem_yaml;  // "problem.yaml"
 extern const char *const time_limit;    // ".timelimit": the legacy format's limit for systems that do not derive it
 std::string statement_folder(Format f);  // "problem_statement" or "statement"
-std::string submission(const std::string &verdict, const std::string &program);  // submissions/<verdict>/<program>.cpp
+std::string submission(const std::string &verdict, const std::string &file);     // submissions/<verdict>/<file>
 std::string input_validator(const std::string &validator);                       // input_validators/<validator>/
 std::string output_validators(Format f);                                          // the part, with its slash
 std::string output_validator(Format f, const std::string &validator);            // the folder its files go to

@@ -95,13 +95,13 @@ std::vector<std::pair<std::string, std::string>> package_sources(const Context &
     std::vector<std::pair<std::string, std::string>> s;
     std::string statement = layout::statement_folder(f) + "/";
     for (auto &st : p.statements) s.push_back({statement + st, p.dir + "/statement/" + st});
-    for (auto &sol : p.solutions) s.push_back({layout::submission("accepted", sol), p.dir + "/" + sol + ".cpp"});
+    auto file_of = [&](const std::string &program) { return fs::path(p.sources.at(program)).filename().string(); };
+    for (auto &sol : p.solutions) s.push_back({layout::submission("accepted", file_of(sol)), p.dir + "/" + p.sources.at(sol)});
     for (auto &sub : p.submissions)
-        for (auto &name : sub.second)
-            s.push_back({layout::submission(sub.first, name), p.dir + "/submissions/" + sub.first + "/" + name + ".cpp"});
+        for (auto &name : sub.second) s.push_back({layout::submission(sub.first, file_of(name)), p.dir + "/" + p.sources.at(name)});
     std::string v = layout::input_validator(p.validator);
-    std::string vsource = p.dir + "/" + p.validator + ".cpp";
-    s.push_back({v + p.validator + ".cpp", vsource});
+    std::string vsource = p.dir + "/" + p.sources.at(p.validator);
+    s.push_back({v + file_of(p.validator), vsource});
     for (auto &h : project_headers(vsource))
         for (const std::string &dir : {p.dir, ctx.source + "/include", ctx.headers})
             if (fs::is_regular_file(dir + "/" + h)) {
@@ -120,6 +120,8 @@ std::vector<BuiltFrom> built_from(const Context &ctx, const Problem &p) {
     std::vector<BuiltFrom> all;
     std::string build = "cmake --build " + fs::path(ctx.tools).parent_path().string();
     for (auto &program : p.programs()) {
+        auto made = ctx.programs.find(program);
+        if (made == ctx.programs.end() || !made->second.from_tools) continue;  // compiled here from the folder's sources
         std::string kept = layout::kept_sources(ctx.tools, program);
         std::error_code ec;
         if (!fs::is_directory(kept, ec)) {

@@ -35,7 +35,8 @@ void write_files(const std::string &dir, const std::vector<PackageFile> &files);
 // Files copied from the problem folder into its package: package path -> folder path.
 std::vector<std::pair<std::string, std::string>> package_sources(const Context &ctx, const Problem &p, Format f);
 
-// Each program of the problem held to the copy of its sources that the build keeps beside it:
+// Each program of the problem taken from the --tools folder held to the copy of its sources that
+// the build keeps beside it:
 // what is wrong where it was not built from the sources the package ships, "" where it was.
 struct BuiltFrom {
     std::string program, fault;

@@ -277,7 +277,7 @@ Launch launch_of(const RunRequest &job, const Pipes &p, const Command &c) {
     l.core = rlimit{0, 0};
     l.files = limit(RLIMIT_FSIZE, job.max_output);  // a file it writes is output too
 #ifndef PROBLEMSET_ASAN
-    l.limit_memory = job.memory > 0;
+    l.limit_memory = job.memory > 0 && job.address_space;
     l.memory = limit(RLIMIT_AS, job.memory);
 #else
     // The address sanitizer reserves terabytes of address space for its shadow memory: under

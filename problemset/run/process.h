@@ -33,6 +33,9 @@ struct RunRequest {
     double timeout = 120;           // seconds of wall time before the child is killed
     size_t max_output = default_output_cap;  // bytes of stdout or stderr written before it is killed
     size_t memory = default_memory;  // bytes of address space; 0: no limit
+    // False: the memory limit holds its peak alone, with no address-space limit (the JVM, which
+    // reserves far more than it uses).
+    bool address_space = true;
     // RLIMIT_NPROC, which counts every process of the user: 1 forbids starting any other
     // program, a larger number means little; 0: no limit. Not enforced for root.
     unsigned long processes = 0;

@@ -172,6 +172,12 @@ std::string with_name(std::string pattern) {
     return pattern;
 }
 
+// A header is never a program's source.
+bool header(const fs::path &file) {
+    std::string x = file.extension().string();
+    return x == ".h" || x == ".hh" || x == ".hpp" || x == ".hxx";
+}
+
 // Reads one YAML file of a problem, with every refusal naming the file and the line. Every node
 // is read through the checks here, by its shape first: yaml-cpp's own accessors throw messages
 // without a line on a node of the wrong shape.
@@ -259,12 +265,16 @@ public:
         return t == "true";
     }
 
-    // A program of the folder: a plain name with its source beside the plan.
+    // A program of the folder: a plain name with its source NAME.<suffix> beside the plan.
     std::string program(const YAML::Node &n, const std::string &what) const {
         std::string p = text(n, what);
         if (!plain_name(p) || p.find('.') != std::string::npos) fail(n, what + " '" + echo(p) + "' is not a program name");
-        if (!fs::is_regular_file(fs::symlink_status(dir_ + "/" + p + ".cpp")))
-            fail(n, what + " '" + p + "' is not a program of the folder");
+        bool found = false;
+        std::error_code ec;
+        for (auto &e : fs::directory_iterator(dir_, ec))
+            found |= e.path().stem() == p && !e.path().extension().empty() && !header(e.path()) &&
+                     fs::is_regular_file(e.symlink_status(ec));
+        if (!found) fail(n, what + " '" + p + "' is not a program of the folder (no source " + p + ".SUFFIX beside the plan)");
         return p;
     }
 
@@ -793,22 +803,90 @@ void check_entries(const Problem &p) {
     throw PlanError(p.name + ": " + echo(first.first) + " " + first.second);
 }
 
+// Every file of submissions/<verdict>/ is a program, named by its file's name without the
+// suffix; the judging layer tells its language by the suffix.
 void find_submissions(Problem &p) {
     fs::path sub = fs::path(p.dir) / "submissions";
     if (!fs::is_directory(sub)) return;
     for (auto &verdict : fs::directory_iterator(sub)) {
         if (!verdict.is_directory()) continue;
+        std::string folder = verdict.path().filename().string();
         std::vector<std::string> names;
-        for (auto f : fs::directory_iterator(verdict.path()))
-            if (f.path().extension() == ".cpp") names.push_back(f.path().stem().string());
+        for (auto f : fs::directory_iterator(verdict.path())) {
+            if (!f.is_regular_file()) continue;
+            std::string file = f.path().filename().string(), name = f.path().stem().string();
+            std::string rel = "submissions/" + folder + "/" + file;
+            if (!plain_name(file) || name.empty() || name.find('.') != std::string::npos || f.path().extension().empty())
+                throw PlanError(p.name + ": " + echo(rel) + " is not named as a program: NAME.SUFFIX, the name a word of letters, digits, '_' and '-'");
+            auto [at, fresh] = p.sources.emplace(name, rel);
+            if (!fresh)
+                throw PlanError(p.name + ": " + echo(rel) + " and " + echo(at->second) + " are two programs named " + name);
+            names.push_back(name);
+        }
         std::sort(names.begin(), names.end());
-        if (!names.empty()) p.submissions[verdict.path().filename().string()] = names;
+        if (!names.empty()) p.submissions[folder] = names;
     }
+}
+
+// The source of each program that the plan names: the one file NAME.<suffix> beside the plan
+// that is not a header.
+void find_sources(Problem &p) {
+    std::map<std::string, std::vector<std::string>> files;  // stem -> files
+    for (auto &e : fs::directory_iterator(p.dir))
+        if (e.is_regular_file() && !e.path().extension().empty() && !header(e.path()))
+            files[e.path().stem().string()].push_back(e.path().filename().string());
+    std::vector<std::string> named = p.solutions;
+    named.push_back(p.validator);
+    named.insert(named.end(), p.generators.begin(), p.generators.end());
+    if (!p.output_validator.empty()) named.push_back(p.output_validator);
+    if (!p.judge.program.empty()) named.push_back(p.judge.program);
+    for (auto &pr : p.probes) named.push_back(pr.tool);
+    for (auto &program : named) {
+        if (p.sources.count(program) && p.sources[program].rfind("submissions/", 0) == 0)
+            throw PlanError(p.name + ": " + p.sources[program] + " is named as a program of the plan");
+        auto &f = files[program];
+        std::sort(f.begin(), f.end());
+        if (f.size() > 1) throw PlanError(p.name + ": " + f[0] + " and " + f[1] + " are two sources of the program " + program);
+        if (!f.empty()) p.sources[program] = f[0];  // the plan's reader found one
+    }
+}
+
+std::vector<LanguagePlan> read_languages(const Reader &r, const YAML::Node &list) {
+    std::vector<LanguagePlan> plans;
+    for (auto &n : r.items(list, "languages")) {
+        LanguagePlan l;
+        l.at = "problems.yaml: line " + std::to_string(r.line(n)) + ": ";
+        r.keys(n, {"id", "name", "suffixes", "compile", "run"}, "a language");
+        auto id = r.get(n, "id");
+        if (!id) r.fail(n, "a language needs its id");
+        l.id = r.text(*id, "a language's id");
+        if (!plain_name(l.id)) r.fail(*id, "'" + echo(l.id) + "' is not a language's id");
+        for (auto &other : plans)
+            if (other.id == l.id) r.fail(*id, "the language '" + l.id + "' is given twice");
+        if (auto v = r.get(n, "name")) l.name = r.text(*v, "a language's name"), l.has_name = true;
+        if (auto v = r.get(n, "suffixes")) {
+            l.suffixes = r.list(*v, "suffixes"), l.has_suffixes = true;
+            for (auto &s : l.suffixes)
+                if (s.size() < 2 || s[0] != '.' || !plain_name(s.substr(1)) || s.find('.', 1) != std::string::npos)
+                    r.fail(*v, "'" + echo(s) + "' is not a file suffix (a dot and a word)");
+        }
+        if (auto v = r.get(n, "compile")) l.compile = r.list(*v, "compile"), l.has_compile = true;
+        if (auto v = r.get(n, "run")) {
+            l.run = r.list(*v, "run"), l.has_run = true;
+            if (l.run.empty()) r.fail(*v, "a language's run needs a program");
+        }
+        for (auto *words : {&l.compile, &l.run})
+            for (auto &w : *words)
+                if (w.find('\0') != std::string::npos) r.fail(n, "a word of a language's commands holds a NUL byte");
+        plans.push_back(l);
+    }
+    return plans;
 }
 
 }  // namespace
 
-std::vector<Problem> load_problems(const std::string &tree, const std::vector<std::string> &only) {
+std::vector<Problem> load_problems(const std::string &tree, const std::vector<std::string> &only,
+                                   std::vector<LanguagePlan> *languages) {
     std::vector<std::pair<std::string, int>> listed;  // folder and its line
     auto is_listed = [&](const std::string &name) {
         return std::any_of(listed.begin(), listed.end(), [&](auto &l) { return l.first == name; });
@@ -820,7 +898,7 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
     SetDefaults defaults{&r, {}};
     {
         const YAML::Node &root = r.root();
-        r.keys(root, {"problems", "invalid"}, "problems.yaml");
+        r.keys(root, {"problems", "invalid", "languages"}, "problems.yaml");
         auto problems = r.get(root, "problems");
         if (!problems) r.fail(root, "problems.yaml needs its problems, a list of folders");
         for (auto &n : r.items(*problems, "problems")) {
@@ -837,6 +915,10 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
                     r.fail(*name, "two invalid inputs are named '" + echo(name->Scalar()) + "'");
                 defaults.invalid.push_back(i);
             }
+        if (auto langs = r.get(root, "languages")) {
+            std::vector<LanguagePlan> plans = read_languages(r, *langs);
+            if (languages) *languages = plans;
+        }
     }
     for (auto &o : only)
         if (!is_listed(o)) {
@@ -860,10 +942,22 @@ std::vector<Problem> load_problems(const std::string &tree, const std::vector<st
             read_plan(p, defaults);
             read_meta(p);
             find_submissions(p);
+            find_sources(p);
         } catch (const fs::filesystem_error &e) {
             throw PlanError(name + ": " + echo(e.what(), 200));
         }
         set.push_back(std::move(p));
     }
+    // A program is known by its name alone, across the set: a copy of a problem may share its
+    // programs, but no two programs of one name may differ.
+    std::map<std::string, const Problem *> owner;
+    for (auto &p : set)
+        for (auto &program : p.programs()) {
+            auto [at, fresh] = owner.emplace(program, &p);
+            const Problem &o = *at->second;
+            if (!fresh && &o != &p &&
+                read_file(o.dir + "/" + o.sources.at(program)) != read_file(p.dir + "/" + p.sources.at(program)))
+                throw PlanError(p.name + ": the program " + program + " is " + o.name + "'s too, from another source; name it apart");
+        }
     return set;
 }

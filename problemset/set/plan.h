@@ -87,6 +87,9 @@ struct Problem {
     // Submissions by verdict folder ("wrong_answer", ...): program names; accepted ones are
     // the solutions.
     std::map<std::string, std::vector<std::string>> submissions;
+    // Every program's source, relative to the folder: NAME.<suffix> beside the plan for the
+    // programs it names, submissions/<verdict>/NAME.<suffix> for a submission.
+    std::map<std::string, std::string> sources;
 
     // problem.yaml
     std::string title, uuid, credits, source, license, rights_owner;
@@ -103,10 +106,22 @@ struct Problem {
     std::vector<std::string> programs() const;
 };
 
+// A language as problems.yaml adds it or changes one of problemset's: what it gives, the rest
+// from the language of the same id. Words of `compile` and `run` may hold {source}, {binary},
+// {folder}, {name}, {memory} and, as a whole word, {includes} (read by the judging layer).
+struct LanguagePlan {
+    std::string id, name;
+    std::vector<std::string> suffixes, compile, run;
+    bool has_name = false, has_suffixes = false, has_compile = false, has_run = false;
+    std::string at;  // "problems.yaml: line N: ", for a refusal
+};
+
 // The set: the folders that the tree's problems.yaml lists, read and checked; `only` picks some
 // of them by name (all when empty). Throws PlanError on a bad plan or folder, UsageError on an
-// unknown name; every refusal is one line, whatever the files hold.
-std::vector<Problem> load_problems(const std::string &tree, const std::vector<std::string> &only);
+// unknown name; every refusal is one line, whatever the files hold. `languages`, when given,
+// receives problems.yaml's languages.
+std::vector<Problem> load_problems(const std::string &tree, const std::vector<std::string> &only,
+                                   std::vector<LanguagePlan> *languages = nullptr);
 
 // A test name or file name that is safe as one path part of a package.
 bool plain_name(const std::string &name);
