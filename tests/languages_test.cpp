@@ -109,6 +109,21 @@ TEST_F(Languages, WarningsAreShownAndNotFatal) {
         << *verify_;
 }
 
+// timelimit gives each language's slowest accepted run and its margin against the limit.
+TEST_F(Languages, TimelimitShowsEachLanguagesSlowestAcceptedRun) {
+    Result r = problemset({"timelimit", "--out", *set_ / "out", "--source", set_->path});
+    ASSERT_EQ(r.status, 0) << r;
+    std::vector<std::pair<std::string, std::string>> languages = {{"C++17", "g++"}, {"C", "gcc"}, {"Python 3", "/usr/bin/python3"}, {"Java 17", "java"}};
+    for (auto &[language, needs] : languages) {
+        if (!runs_here(needs)) continue;
+        std::string line = "ACCEPTED sum " + language + ": slowest ";
+        size_t at = r.out.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << r.out;
+        std::string rest = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_NE(rest.find(" times under the stated 1s, "), std::string::npos) << rest;
+    }
+}
+
 // Compiled once: a second verify compiles nothing and judges nothing anew; an edit of one source
 // compiles that one alone.
 TEST_F(Languages, AreCompiledOnceIntoTheStore) {
@@ -166,6 +181,21 @@ TEST_P(Refusing, NamesTheFileAndTheCompilersFirstLines) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, Refusing, testing::ValuesIn(broken),
                          [](const testing::TestParamInfo<Broken> &i) { return std::string(i.param.name); });
+
+// An accepted submission sets the limit as a solution does: a slow one makes it too small.
+TEST(AcceptedSubmissions, HoldTheLimitToFiveTimesTheirSlowestRun) {
+    if (!runs_here("/usr/bin/python3")) GTEST_SKIP();
+    TempDir set;
+    fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+    fs::create_directories(set / "sum/submissions/accepted");
+    write_file(set / "sum/submissions/accepted/sum_py_slowish.py",
+               "import sys, time\nt = time.process_time()\nwhile time.process_time() - t < 0.3: pass\n"
+               "w = sys.stdin.read().split()\nfor i in range(int(w[0]) if w else 0): print(int(w[1 + 2 * i]) + int(w[2 + 2 * i]))\n");
+    Result r = problemset({"verify", "--source", set.path, "--out", set / "out"});
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.out.find("FAIL sum time-limit: the limit 1s is below 5 times the slowest accepted run (sum_py_slowish on "),
+              std::string::npos) << r;
+}
 
 // A set adds a language, or changes one, in problems.yaml: here one that runs a shell script.
 TEST(SetLanguages, AddOrChangeOne) {

@@ -374,6 +374,14 @@ void Verifier::walk_submission(const Problem &p, const std::string &folder, cons
         *walk = walk_cases(tests.size(), kind, limit, [&](size_t k) { return judge(ctx_, run, p, tests[k], ctx_.request(name), l, out); });
     }, [this, &tests, id, folder, name, limit, walk] {
         for (size_t k = 0; k < walk->judged.size(); ++k) keep_result(name, tests[k], walk->judged[k]);
+        // An accepted submission's runs set the limit as a solution's do: the judging systems
+        // derive it from every accepted program.
+        if (folder == "accepted") {
+            Slowest s{name, "", -1};
+            for (size_t k = 0; k < walk->judged.size(); ++k)
+                if (walk->judged[k].verdict == Verdict::accepted && walk->judged[k].cpu > s.cpu) s = {name, tests[k].id, walk->judged[k].cpu};
+            if (s.cpu >= 0) row_->accepted.push_back(s);
+        }
         if (walk->failing == tests.size()) {
             // It passed every test; on a part of the tests that is no verdict.
             row_->submissions[name] = part() ? passes_chosen_tests : walk->ruling.word;
@@ -396,12 +404,15 @@ void Verifier::check_time_limit(const Problem &p) {
     row_->time_limit = p.time_limit;
     double slowest = 0;
     std::string where;
+    std::vector<Slowest *> all;
+    for (auto *list : {&row_->slowest, &row_->accepted})
+        for (auto &s : *list) all.push_back(&s);
     auto find_slowest = [&] {
         slowest = 0;
-        for (auto &s : row_->slowest)
-            if (s.cpu > slowest) {
-                slowest = s.cpu;
-                where = s.tool + " on " + s.test;
+        for (auto *s : all)
+            if (s->cpu > slowest) {
+                slowest = s->cpu;
+                where = s->tool + " on " + s->test;
             }
     };
     find_slowest();
@@ -409,7 +420,8 @@ void Verifier::check_time_limit(const Problem &p) {
     if (p.time_limit > 0 && !time_limit_holds(p.time_limit, slowest)) {
         // Runs timed while every core ran others take longer than alone: before the limit is
         // called too small, its slowest run is timed again with nothing beside it, best of three.
-        for (auto &s : row_->slowest) {
+        for (auto *slow : all) {
+            Slowest &s = *slow;
             if (time_limit_holds(p.time_limit, s.cpu)) continue;
             RunRequest again = ctx_.request(s.tool);
             again.input_file = layout::case_input(ctx_.package(p), s.test);
@@ -462,6 +474,7 @@ VerifyReport Verifier::run() {
             row_->problem = p.name;
             row_->memory_limit = memory_limit_of(p);
             row_->slowest.resize(p.solutions.size());
+            for (auto &program : p.programs()) row_->languages[program] = ctx_.programs.at(program).language;
             pkg_ = ctx_.package(p);
             work_ = ctx_.work(p);
             tests_.clear();

@@ -86,7 +86,7 @@ struct Program {
     std::string path;               // what is executed: the program itself, or its language's interpreter
     std::vector<std::string> args;  // the words before the run's own: the interpreter's, the source
     std::vector<std::string> files; // its other files (Java's classes): a kept run is keyed by their bytes too
-    std::string language;           // its language's name; "" for one of the tools folder
+    std::string language;           // its language's name, by its source's suffix; "" in none
     std::string compile_error;      // the compiler's first lines, when it did not compile
     bool address_space = true;      // whether an address-space limit may hold its memory
     bool from_tools = false;

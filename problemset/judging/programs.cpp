@@ -147,6 +147,7 @@ void build_programs(Context &ctx, const std::string &store) {
                 Program t;
                 t.path = ctx.tools + "/" + name;
                 t.from_tools = true;
+                if (const Language *l = language_for(languages, p.sources.at(name))) t.language = l->name;
                 ctx.programs[name] = t;
                 continue;
             }

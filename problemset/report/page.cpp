@@ -46,6 +46,7 @@ struct Kept {
     double slowest = 0;  // slowest accepted run of a solution
     std::string slowest_where;
     int proposed = 0;    // 0 without an accepted run
+    std::map<std::string, LanguageRun> languages;  // each language's slowest accepted run
 };
 
 // A key of kept JSON, or null where the file lacks it: these files are read, not trusted.
@@ -92,19 +93,24 @@ std::vector<Kept> load(const Context &ctx) {
             throw UsageError("the last verify in " + out + " did not check " + p.name + ": run problemset verify --out " +
                              out + " --problems " + p.name + " first");
         }
-        Kept k{*row, &p, {}, {}, {}, 0, "", 0};
+        Kept k{*row, &p, {}, {}, {}, 0, "", 0, {}};
         std::set<std::string> tests;
         for (auto &r : field(*row, "results")) {
             std::string program = r.value("program", ""), test = r.value("test", "");
             k.cell[{program, test}] = r;
             tests.insert(test);
             if (std::find(k.programs.begin(), k.programs.end(), program) == k.programs.end()) k.programs.push_back(program);
-            if (folder_of(p, program) == "accepted" && r.value("verdict", "") == verdict_word(Verdict::accepted) &&
-                r.value("cpu_seconds", 0.0) >= k.slowest) {
-                k.slowest = r.value("cpu_seconds", 0.0);
+            if (folder_of(p, program) != "accepted" || r.value("verdict", "") != verdict_word(Verdict::accepted)) continue;
+            double cpu = r.value("cpu_seconds", 0.0);
+            if (cpu >= k.slowest) {
+                k.slowest = cpu;
                 k.slowest_where = program + " on " + test;
                 k.proposed = least_time_limit(k.slowest);
             }
+            const json &language = field(field(*row, "languages"), program.c_str());
+            std::string name = language.is_string() && !language.get<std::string>().empty() ? language.get<std::string>() : "-";
+            LanguageRun &l = k.languages[name];
+            if (l.language.empty() || cpu >= l.cpu) l = {name, program + " on " + test, cpu};
         }
         std::vector<std::string> order = p.solutions;  // as the folder lists them; anything else after
         for (auto &f : p.submissions) order.insert(order.end(), f.second.begin(), f.second.end());
@@ -538,9 +544,12 @@ Page page_of(const Context &ctx) {
 
 std::vector<Proposal> proposals_of(const Context &ctx) {
     std::vector<Proposal> all;
-    for (auto &k : load(ctx))
+    for (auto &k : load(ctx)) {
+        std::vector<LanguageRun> languages;
+        for (auto &l : k.languages) languages.push_back(l.second);
         all.push_back({k.problem->name, k.row.value("time_limit", 0), k.proposed, k.slowest, k.slowest_where,
-                       slow_submissions(k)});
+                       slow_submissions(k), languages});
+    }
     return all;
 }
 

@@ -29,6 +29,12 @@ struct SlowRun {
     bool ended = false;
 };
 
+// The slowest accepted run of the programs of one language.
+struct LanguageRun {
+    std::string language, where;  // where: "PROGRAM on TEST"
+    double cpu = 0;
+};
+
 // A problem's stated limit and the least limit its slowest accepted run allows.
 struct Proposal {
     std::string problem;
@@ -37,6 +43,7 @@ struct Proposal {
     double slowest = 0;  // the slowest accepted run of a solution, in CPU seconds
     std::string slowest_where;
     std::vector<SlowRun> slow;  // every slow submission that ran
+    std::vector<LanguageRun> languages;  // each language's slowest accepted run, by name
 };
 
 std::vector<Proposal> proposals(const Context &ctx);

@@ -129,6 +129,7 @@ nlohmann::json verify_json(const VerifyReport &r) {
                                  {"memory_limit_bytes", row.memory_limit},
                                  {"peak_memory_bytes", row.peak},
                                  {"slowest", slow},
+                                 {"languages", row.languages},
                                  {"submissions", row.submissions},
                                  {"bounds", limits},
                                  {"unreached_bounds", unreached},

@@ -48,6 +48,8 @@ struct Row {
     size_t tests = 0, checks = 0, failures = 0;
     size_t runs = 0, reused = 0;  // tool runs made, and results kept from an earlier run
     std::vector<Slowest> slowest;  // one per accepted solution
+    std::vector<Slowest> accepted;  // one per accepted submission (submissions/accepted/)
+    std::map<std::string, std::string> languages;  // program -> its language's name
     int time_limit = 0;
     size_t memory_limit = 0;  // bytes, as runs are held to it
     size_t peak = 0;          // the largest peak memory of a solution's run on a test
