@@ -448,6 +448,20 @@ TEST(Install, WritesANewProblemFromItsOwnTemplate) {
     EXPECT_EQ(installed, folder_of(tool("problemset")));
 }
 
+// The installed command serves any set: a new problem in a copy of the fixture set, and a
+// submission dropped into it, are compiled and verified with no build step of the set's own.
+TEST(Install, VerifiesANewProblemWithNoBuildStep) {
+    Installed in;
+    TempDir set;
+    fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+    ASSERT_EQ(problemset_in({"new", "toy"}, set.path, in.command()).status, 0);
+    write_file(set / "toy/submissions/wrong_answer/toy_wa_words.py", "print('not the answer')\n");
+    Result r = problemset_in({"verify", "--json", set / "v.json"}, set.path, in.command());
+    ASSERT_EQ(r.status, 0) << r;
+    EXPECT_NE(r.out.find("SUBMISSION toy toy_wa_words: wrong answer on "), std::string::npos) << r;
+    EXPECT_FALSE(fs::is_empty(set / "problemset-out/.cache/programs"));
+}
+
 // Run from inside the set, the installed command verifies it, and writes at the set's top.
 struct Inside {
     const char *name, *cwd;
