@@ -1,6 +1,7 @@
 // The packages through the package verifier that judging systems run (problemtools'
 // verifyproblem, both releases), as folders and as zips unpacked: 0 errors, 0 warnings.
 // Only under the `external` label: the verifier is installed by ../shared/verifier/setup.
+#include "dropped.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,25 @@ TEST(ExternalFlags, ReachTheDefaultOutputValidator) {
                    "#include <cstdio>\nint main() {\n    int n = 0;\n    if (std::scanf(\"%d\", &n) != 1) return 0;\n"
                    "    for (long long a, b; n-- > 0 && std::scanf(\"%lld %lld\", &a, &b) == 2;) std::printf(\"" +
                        std::string(format) + "\", a + b);\n}\n");
+    for (auto release : {"verifyproblem", "verifyproblem-new"}) verify(release, fs::path(out.path) / "sum");
+}
+
+// Submissions in C, C++, Python 3 and Java, accepted, wrong, slow, crashing and past the memory
+// limit, dropped into the fixture problem with no other edit: verify passes (each judged as its
+// folder says), and so do both releases of the verifier on the package verify wrote.
+TEST(ExternalLanguages, AreJudgedAsTheVerifierJudgesThem) {
+    TempDir set, out;
+    fs::copy(FIXTURE_DIR, set.path, fs::copy_options::recursive);
+    drop_all(set.path);
+    RunOptions o;
+    o.args = {"verify", "--source", set.path, "--out", out.path};
+    o.timeout = 900;
+    Result r = run(tool("problemset"), "", o);
+    ASSERT_EQ(r.status, 0) << r;
+    for (auto &d : dropped)
+        if (runs_here(d.needs)) {
+            EXPECT_TRUE(fs::is_regular_file(out / ("sum/submissions/" + std::string(d.file)))) << d.file;
+        }
     for (auto release : {"verifyproblem", "verifyproblem-new"}) verify(release, fs::path(out.path) / "sum");
 }
 

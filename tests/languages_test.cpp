@@ -1,6 +1,7 @@
 // Programs built from their sources by language: a submission dropped into a folder of the
 // fixture problem is compiled, judged and packaged with no other edit, in each language the
 // machine has; one that does not compile is a compile error, never a failed build.
+#include "dropped.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -15,66 +16,13 @@ using nlohmann::json;
 
 namespace {
 
-// The fixture's problem: a count, then that many pairs; the sum of each pair on its own line.
-struct Dropped {
-    const char *name;
-    const char *file;  // under submissions/
-    const char *needs; // the program the language runs with, "" for none beyond the compiler
-    const char *source;
-    const char *verdict;  // verify's word for it, as the row of the JSON gives it
-};
-
-const Dropped dropped[] = {
-    {"c", "accepted/sum_c.c", "gcc",
-     "#include <stdio.h>\nint main(void) { int n; long long a, b;\n if (scanf(\"%d\", &n) != 1) return 0;\n"
-     " while (n-- > 0 && scanf(\"%lld %lld\", &a, &b) == 2) printf(\"%lld\\n\", a + b);\n return 0; }\n",
-     "accepted"},
-    // No declaration of scanf or printf: the compiler warns, and it is judged all the same.
-    {"c_with_warnings", "accepted/sum_c_warns.c", "gcc",
-     "int main(void) { int n; long long a, b;\n if (scanf(\"%d\", &n) != 1) return 0;\n"
-     " while (n-- > 0 && scanf(\"%lld %lld\", &a, &b) == 2) printf(\"%lld\\n\", a + b);\n return 0; }\n",
-     "accepted"},
-    {"cpp_by_another_suffix", "accepted/sum_cc.cc", "g++",
-     "#include <iostream>\nint main() { int n = 0; long long a, b; std::cin >> n;\n"
-     " while (n-- > 0 && std::cin >> a >> b) std::cout << a + b << '\\n'; }\n",
-     "accepted"},
-    {"python", "accepted/sum_py.py", "/usr/bin/python3",
-     "import sys\nw = sys.stdin.read().split()\nn = int(w[0]) if w else 0\n"
-     "print(''.join(str(int(w[1 + 2 * i]) + int(w[2 + 2 * i])) + '\\n' for i in range(n)), end='')\n",
-     "accepted"},
-    {"java", "accepted/sum_java.java", "java",
-     "import java.io.*; import java.util.*;\npublic class sum_java { public static void main(String[] a) throws IOException {\n"
-     " BufferedReader r = new BufferedReader(new InputStreamReader(System.in)); StringBuilder s = new StringBuilder();\n"
-     " StreamTokenizer t = new StreamTokenizer(r); t.resetSyntax(); t.wordChars('!', '~'); t.whitespaceChars(0, ' ');\n"
-     " if (t.nextToken() == StreamTokenizer.TT_EOF) return; int n = Integer.parseInt(t.sval);\n"
-     " for (int i = 0; i < n; i++) { t.nextToken(); long x = Long.parseLong(t.sval); t.nextToken();\n"
-     "  s.append(x + Long.parseLong(t.sval)).append('\\n'); }\n System.out.print(s); } }\n",
-     "accepted"},
-    {"python_wrong", "wrong_answer/sum_py_wrong.py", "/usr/bin/python3",
-     "import sys\nw = sys.stdin.read().split()\nfor i in range(int(w[0])): print(int(w[1 + 2 * i]) + int(w[2 + 2 * i]) + 1)\n",
-     "wrong answer on sample/one-line"},
-    {"python_crash", "run_time_error/sum_py_crash.py", "/usr/bin/python3", "raise SystemExit(3)\n",
-     "crash on sample/one-line"},
-    {"python_slow", "time_limit_exceeded/sum_py_slow.py", "/usr/bin/python3", "while True:\n    pass\n",
-     "past the limit on sample/one-line"},
-};
-
-bool runs_here(const std::string &program) {
-    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
-    return run("/bin/sh", "", RunOptions{{"-c", "command -v " + program}, "", "", 10}).status == 0;
-}
-
 // The fixture with every dropped submission whose language the machine has, verified once.
 class Languages : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         set_ = new TempDir;
         fs::copy(FIXTURE_DIR, set_->path, fs::copy_options::recursive);
-        for (auto &d : dropped) {
-            if (!runs_here(d.needs)) continue;
-            fs::create_directories(fs::path(*set_ / ("sum/submissions/" + std::string(d.file))).parent_path());
-            write_file(*set_ / ("sum/submissions/" + std::string(d.file)), d.source);
-        }
+        drop_all(set_->path);
         verify_ = new Result(problemset({"verify", "--source", set_->path, "--out", *set_ / "out", "--json", *set_ / "v.json"}));
     }
     static void TearDownTestSuite() {
