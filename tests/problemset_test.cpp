@@ -154,8 +154,13 @@ TEST_F(FullRun, VerifyPassesAndReportsEveryProblem) {
         EXPECT_EQ(row["failures"], 0) << p;
         EXPECT_TRUE(row["unreached_bounds"].empty()) << p << row["unreached_bounds"];
         EXPECT_TRUE(row["warnings"].empty()) << p << row["warnings"];
-        // Every wrong submission is caught by the data.
-        for (auto &s : row["submissions"].items()) EXPECT_NE(s.value(), "accepted") << s.key();
+        // Every wrong submission is caught by the data; those of accepted/ pass.
+        std::set<std::string> accepted;
+        for (auto &e : fs::directory_iterator(source_tree / p / "submissions", fs::directory_options::skip_permission_denied))
+            if (e.path().filename() == "accepted")
+                for (auto &f : fs::directory_iterator(e.path())) accepted.insert(f.path().stem().string());
+        for (auto &s : row["submissions"].items())
+            EXPECT_EQ(s.value() == "accepted", accepted.count(s.key()) == 1) << s.key() << ": " << s.value();
     }
 }
 
