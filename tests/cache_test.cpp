@@ -182,6 +182,7 @@ struct Ending {
     bool kept;  // or, for a run past its deadline, whether it was on a CPU 90% of the time
     double timeout = 30;
     size_t cap = 1 << 20;
+    size_t memory = 0;  // a limit of the peak alone, as the JVM gets; 0: the default bound
 };
 
 const Ending endings[] = {
@@ -199,6 +200,8 @@ const Ending endings[] = {
     {"interrupted", "kill -INT $$", -1, SIGINT, false},
     {"hung_up", "kill -HUP $$", -1, SIGHUP, false},
     {"past_its_cpu_limit", "kill -XCPU $$", -1, SIGXCPU, true},
+    {"past_its_memory_limit", "exec dd if=/dev/zero of=/dev/null bs=300M count=1 2>/dev/null", -1, SIGKILL, true, 30,
+     1 << 20, size_t(64) << 20},
     {"could_not_start", nullptr, -1, 0, false},
     {"a_link_left", "ln -s /etc/hostname \"$1/l\"", 0, 0, false},
     {"a_folder_left", "mkdir \"$1/d\"", 0, 0, false},
@@ -217,6 +220,7 @@ TEST_P(Ends, AreKeptWhenTheProgramsOwn) {
         if (!e.script) r.path = dir / "plain", r.args = {};
         r.timeout = e.timeout;
         r.max_output = e.cap;
+        if (e.memory) r.memory = e.memory, r.address_space = false;
         return r;
     };
     put(dir / "plain", "not a program\n");

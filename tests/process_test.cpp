@@ -88,6 +88,22 @@ TEST(RunProcess, PeakMemoryIsTheProgramsOwn) {
     EXPECT_LT(r.peak, 160 * mib) << "the parent's " << held.size() / mib << " MiB counted";
 }
 
+// Where no address-space limit holds a program (the JVM), its peak past the memory limit ends
+// it there, as a judging system's limit would, and the run says so.
+TEST(RunProcess, APeakPastTheMemoryLimitEndsTheRun) {
+    RunRequest job;
+    job.path = fs::read_symlink("/proc/self/exe").string();
+    job.env = {"PROCESS_TEST_HOG=200"};
+    job.memory = 64 * mib;
+    job.address_space = false;
+    job.timeout = 60;
+    RunResult r = run_process(job);
+    EXPECT_TRUE(r.memory_exceeded);
+    EXPECT_EQ(r.ending(), "past the memory limit") << r.err;
+    EXPECT_GT(r.peak, 64 * mib);
+    EXPECT_NE(r.status, 0);
+}
+
 // Standard error keeps its head and its tail, the bytes between counted: a program that floods
 // it (below the cap, so that it is not stopped) costs no more than what is kept.
 TEST(RunProcess, StandardErrorKeepsItsHeadAndTail) {

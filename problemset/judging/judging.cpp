@@ -110,6 +110,9 @@ Judged judge(const Context &ctx, const Runner &run, const Problem &p, const Pack
         return j;
     };
     if (!r.started) return fail(Verdict::judge_error, "could not start: " + shorten(first_line(r.err)));
+    // Past the memory limit before it ran out of time: a judging system's limit ends it there.
+    if (r.memory_exceeded)
+        return fail(Verdict::run_time_error, "ended with " + r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err))));
     if (r.timed_out || r.cpu > l.time || r.signal == SIGXCPU)
         return fail(Verdict::time_limit, r.timed_out ? "timed out" : "past the time limit");
     if (r.flooded || r.memory_exceeded || r.status != 0)

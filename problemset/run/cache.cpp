@@ -111,11 +111,12 @@ bool plain(const std::string &name) {
 // A run stopped from outside (the output cap, a kill by the system or a user, a deadline it met
 // for want of a CPU) says nothing about the program, so it is made again next time rather than
 // replayed. A program's own abort or crash is its behaviour, which plans expect; so is a
-// deadline met while on a CPU nearly all the time, as a slow submission meets it on any load.
+// deadline met while on a CPU nearly all the time, as a slow submission meets it on any load,
+// and a peak past the memory limit, which the load does not move.
 bool keepable(const RunResult &r, double timeout) {
     if (!r.started || r.flooded || (r.timed_out && r.cpu < 0.9 * timeout)) return false;
     switch (r.signal) {
-    case SIGKILL: return r.timed_out;  // our own kill at the deadline
+    case SIGKILL: return r.timed_out || r.memory_exceeded;  // our own kill at the deadline or the memory limit
     case SIGTERM: case SIGINT: case SIGHUP: return false;
     case SIGXCPU: return true;  // our own CPU limit, which the machine's load does not move
     default: return true;
@@ -209,7 +210,6 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
         !head.next(nerr) || !head.next(nfiles) || timed_out < 0 || timed_out > 1 || !std::isfinite(r.cpu) || r.cpu < 0)
         return false;
     r.timed_out = timed_out;
-    if (!keepable(r, timeout)) return false;
     std::vector<std::pair<size_t, size_t>> sizes;  // grows only as far as the line holds pairs
     for (size_t i = 0; i < nfiles; ++i) {
         std::pair<size_t, size_t> sz;
@@ -221,6 +221,7 @@ bool decode(const std::string &data, double timeout, RunResult &r, Files &files)
         !head.next(memory_exceeded) || memory_exceeded < 0 || memory_exceeded > 1 || !head.done())
         return false;
     r.memory_exceeded = memory_exceeded;
+    if (!keepable(r, timeout)) return false;
     // Each size against what is left, so that no sum of sizes can wrap around.
     size_t at = nl + 1;
     auto take = [&](size_t n, std::string &to) {

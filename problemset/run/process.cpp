@@ -28,9 +28,9 @@
 
 std::string RunResult::ending() const {
     if (!started) return "could not start";
+    if (memory_exceeded) return "past the memory limit";
     if (timed_out) return "timed out";
     if (flooded) return "output past the cap";
-    if (memory_exceeded) return "past the memory limit";
     if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     return "status " + std::to_string(status);
 }
@@ -363,6 +363,12 @@ void exchange(const RunRequest &job, Pipes &p, Running &child, Deadline deadline
             break;
         }
         if (!ended) r.peak = std::max(r.peak, child.peak());
+        // Past the limit it ends there, as under a judging system's limit: also where no
+        // address-space limit holds it (the JVM, a sanitized build).
+        if (!ended && job.memory > 0 && r.peak > job.memory) {
+            r.memory_exceeded = true;
+            break;
+        }
         take_output(job, p, fds, error, r);
         if (r.flooded) break;
         feed_input(job, p.in_w, fds[2].revents, sent);
@@ -391,7 +397,7 @@ void record_ending(const RunRequest &job, const Launch &l, int ws, const rusage 
     // set (a sanitized build), a peak past the limit is past it all the same.
     if (l.limit_memory && r.status != 0 && !r.timed_out && !r.flooded && r.peak >= job.memory / 3)
         r.memory_exceeded = true;
-    if (job.memory > 0 && r.peak > job.memory && !r.timed_out && !r.flooded) r.memory_exceeded = true;
+    if (job.memory > 0 && r.peak > job.memory && !r.flooded) r.memory_exceeded = true;
 }
 
 }  // namespace
