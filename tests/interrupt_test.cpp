@@ -208,4 +208,43 @@ TEST(Interrupt, TwoCommandsOnOneFolderTakeTurns) {
                                          std::to_string(first.pid) + ")\n");
 }
 
+// The mutant results kept in an output folder's store.
+size_t kept_mutants(const std::string &out) {
+    size_t n = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(out + "/.cache", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().size() == 32 && it->is_regular_file(ec) &&
+            read_file(it->path().string()).find(" mutant ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+// A mutation analysis stopped half-way keeps what it finished: the next one takes it up.
+TEST(Interrupt, AnAnalysisStoppedHalfWayKeepsWhatItFinished) {
+    Fixture f("sum_wa_one_short", "exec \"$REAL/sum_wa_one_short\"");
+    std::vector<std::string> args = {"mutants", "--source", f.set.path, "--tools", real_tools, "--out", f.out.path, "--jobs", "1"};
+    Command first(args, f.logs, "first");
+    size_t kept = 0;
+    int ws = 0;
+    bool ended = false;
+    for (int i = 0; i < 60000 && (kept = kept_mutants(f.out.path)) < 5 && !(ended = waitpid(first.pid, &ws, WNOHANG) == first.pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!ended) {
+        kill(first.pid, SIGINT);
+        ws = first.wait(60);
+    }
+    ASSERT_TRUE(ws != -1 && WIFEXITED(ws)) << ws << read_file(first.err);
+    if (WEXITSTATUS(ws) != 130) GTEST_SKIP() << "the analysis ended before the signal came: " << read_file(first.out);
+    size_t after = kept_mutants(f.out.path);
+    EXPECT_GE(after, kept);
+    args.insert(args.end(), {"--json", f.logs / "second.json"});
+    Command second(args, f.logs, "second");
+    ws = second.wait(600);
+    ASSERT_TRUE(ws != -1 && WIFEXITED(ws)) << ws << read_file(second.err);
+    std::string report = read_file(f.logs / "second.json");
+    size_t at = report.find("\"kept\":");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_GE(std::stoul(report.substr(at + 7)), after) << report.substr(0, 400);
+}
+
 }  // namespace

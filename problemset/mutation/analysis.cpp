@@ -438,7 +438,8 @@ json Analysis::run() {
     for (size_t i : originals_of) targets_[i].checked = true;
 
     // Every mutant built once; mutants of one source that make the same program share its runs.
-    std::vector<char> clean(fresh.size(), 0);
+    // Each outcome is kept as it is known, so that an interrupted run keeps what it finished.
+    std::vector<char> clean(fresh.size(), 0), done(fresh.size(), 0);
     parallel_for(fresh.size(), ctx_.opt.jobs, [&](size_t k) {
         Target &t = targets_[fresh[k].first];
         size_t m = fresh[k].second;
@@ -447,15 +448,19 @@ json Analysis::run() {
         t.bins[m] = compile(t, dir, t.mutants[m].source, nullptr, &ok);
         clean[k] = ok;
         if (!t.bins[m].empty()) t.hashes[m] = hash_of(read_file(t.bins[m]));
+        // A compiler stopped from outside says nothing of the source: made again next time.
+        else if (ok) keep(t, m), done[k] = 1;
         std::string().swap(t.mutants[m].source);  // a smaller process forks faster
     }, ctx_.opt.progress, "compiling mutants");
 
     std::vector<std::pair<size_t, size_t>> runs;  // the first mutant of each distinct program
-    std::map<std::pair<size_t, std::string>, size_t> first;
-    for (auto &tm : fresh) {
-        Target &t = targets_[tm.first];
-        if (t.bins[tm.second].empty()) continue;
-        if (first.emplace(std::make_pair(tm.first, t.hashes[tm.second]), tm.second).second) runs.push_back(tm);
+    std::map<std::pair<size_t, std::string>, std::vector<size_t>> same;  // each program's mutants, by index of fresh
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        Target &t = targets_[fresh[k].first];
+        if (t.bins[fresh[k].second].empty()) continue;
+        auto &all = same[{fresh[k].first, t.hashes[fresh[k].second]}];
+        if (all.empty()) runs.push_back(fresh[k]);
+        all.push_back(k);
     }
     // The slowest problems first, so that their long runs do not come last on a single core.
     std::stable_sort(runs.begin(), runs.end(), [&](const std::pair<size_t, size_t> &a, const std::pair<size_t, size_t> &b) {
@@ -463,19 +468,23 @@ json Analysis::run() {
     });
     parallel_for(runs.size(), ctx_.opt.jobs, [&](size_t k) {
         Target &t = targets_[runs[k].first];
-        t.outcomes[runs[k].second] = judge(t, runs[k].second, false);
+        Outcome o = judge(t, runs[k].second, false);
+        // An unresolved mutant of a solution is kept with its hint, once every run has ended.
+        bool now = !(o.fate == Fate::unresolved && t.part == Part::solution);
+        for (size_t f : same.at({runs[k].first, t.hashes[runs[k].second]})) {
+            t.outcomes[fresh[f].second] = o;
+            if (now) keep(t, fresh[f].second), done[f] = 1;
+        }
     }, ctx_.opt.progress, "running mutants");
     for (size_t k = 0; k < fresh.size(); ++k) {
         Target &t = targets_[fresh[k].first];
         size_t m = fresh[k].second;
-        if (!t.bins[m].empty()) t.outcomes[m] = t.outcomes[first[{fresh[k].first, t.hashes[m]}]];
         Outcome &o = t.outcomes[m];
         if (o.fate == Fate::unresolved && t.part == Part::solution) {
             o.hint = hint(t, m);
             o.hinted = true;
         }
-        // A compiler stopped from outside says nothing of the source: made again next time.
-        if (o.fate != Fate::not_compiled || clean[k]) keep(t, m);
+        if (!done[k] && (o.fate != Fate::not_compiled || clean[k])) keep(t, m);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return results_of(ctx_, targets_, seconds, runs.size(), kept_, whole_);
