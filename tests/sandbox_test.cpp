@@ -294,15 +294,13 @@ TEST(Sandbox, AKilledParentLeavesNothing) {
     EXPECT_TRUE(eventually([&] { return marked(mark).empty(); }, 10)) << marked(mark).size() << " still run";
     while (waitpid(-1, nullptr, WNOHANG) > 0) {  // the init, which came to us, the subreaper
     }
-    // Its cgroups, which the next command would remove, are empty: removed here.
+    // The next command removes the cgroups it left, which only empty ones can be.
+    RunRequest next;
+    next.path = self();
+    next.env = {"SANDBOX_TEST=runs"};
+    EXPECT_EQ(run_process(next).ending(), "status 0");
     if (!sandboxing().cgroups.empty()) {
-        fs::path left = fs::path(sandboxing().cgroups).parent_path() / ("problemset-" + std::to_string(parent));
-        for (auto &run : fs::directory_iterator(left))
-            if (run.is_directory()) {
-                EXPECT_EQ(text_of(run.path() / "cgroup.procs"), "");
-                EXPECT_EQ(rmdir(run.path().c_str()), 0);
-            }
-        EXPECT_EQ(rmdir(left.c_str()), 0);
+        EXPECT_FALSE(fs::exists(fs::path(sandboxing().cgroups).parent_path() / ("problemset-" + std::to_string(parent))));
     }
 }
 
