@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -58,14 +57,6 @@ std::string text_of(const std::string &path) {
     return ss.str();
 }
 
-bool write_file_text(const std::string &path, const std::string &text) {
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok;
-}
-
 // An empty network namespace, held by a descriptor: made by a thread of its own, since it is
 // the thread that unshare moves, and the thread's end leaves the rest of us where we were.
 int empty_network() {
@@ -103,7 +94,6 @@ int trial(const Sandboxing &s) {
     t.launch.bind_from = t.launch.bind_to = none;
     t.launch.bind_dir = no_dirs;
     t.launch.network = s.network;
-    t.step = step_clone;
     std::vector<char> stack(size_t(64) << 10);
     pid_t pid = clone(try_sandbox, stack.data() + stack.size(), CLONE_VM | SIGCHLD | s.namespaces, &t);
     if (pid < 0) return step_clone;
@@ -187,8 +177,8 @@ std::string command_cgroup() {
     remove_left_cgroups(folder);
     std::string path = folder + "/problemset-" + std::to_string(getpid());
     if (mkdir(path.c_str(), 0755) != 0) return "";
-    if (!write_file_text(path + "/pids.max", std::to_string(sandbox_command_processes)) ||
-        (v2 && !write_file_text(path + "/cgroup.subtree_control", "+pids"))) {
+    if (!write_text((path + "/pids.max").c_str(), std::to_string(sandbox_command_processes).c_str()) ||
+        (v2 && !write_text((path + "/cgroup.subtree_control").c_str(), "+pids"))) {
         rmdir(path.c_str());
         return "";
     }
@@ -207,12 +197,13 @@ Sandboxing decide() {
     if (off && *off) return refuse("PROBLEMSET_NO_SANDBOX is set");
     s.namespaces = CLONE_NEWPID | CLONE_NEWNS | CLONE_NEWIPC;
     if (geteuid() != 0) {
-        // A user namespace of its own, in which we hold the rights to make the others.
+        // A user namespace of its own, in which we hold the rights to make the others; a network
+        // namespace of its own too, as joining ours would take rights in the one that owns it.
         s.namespaces |= CLONE_NEWUSER | CLONE_NEWNET;
         s.uid_map = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
         s.gid_map = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1";
     } else if ((s.network = empty_network()) < 0) {
-        s.namespaces |= CLONE_NEWNET;
+        s.namespaces |= CLONE_NEWNET;  // dearer, but no network all the same
     }
     if (int step = trial(s)) return refuse(std::string(sandbox_step(step)) + ": " + std::strerror(errno));
     s.cgroups = command_cgroup();
@@ -319,7 +310,7 @@ RunSandbox::RunSandbox(const RunRequest &job, const std::vector<char *> &env) {
         std::string path = s.cgroups + "/" + std::to_string(++cgroups_made);
         unsigned long bound = (job.processes ? job.processes : sandbox_processes) + 1;  // and its init
         if (mkdir(path.c_str(), 0755) == 0) {
-            if (write_file_text(path + "/pids.max", std::to_string(bound))) {
+            if (write_text((path + "/pids.max").c_str(), std::to_string(bound).c_str())) {
                 cgroup_ = path;
                 procs_ = path + "/cgroup.procs";
             } else {
