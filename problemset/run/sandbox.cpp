@@ -3,7 +3,6 @@
 #include "run/process.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -159,18 +159,28 @@ void remove_left_cgroups(const std::string &folder) {
     }
 }
 
-// The command's pids cgroup, removed when the command ends.
-struct CommandCgroup {
-    std::string path;
-    ~CommandCgroup() {
-        if (!path.empty()) rmdir(path.c_str());
+// The command's pids cgroup and its runs', which are kept for the next run once empty again:
+// making and removing a cgroup costs a run more than all the rest of the cgroup's part. All
+// are removed when the command ends.
+struct Cgroups {
+    std::mutex m;
+    std::string command;
+    std::vector<std::pair<std::string, unsigned long>> free;  // a run's cgroup and its bound
+    unsigned long made = 0;
+    ~Cgroups() {
+        for (auto &c : free) rmdir(c.first.c_str());
+        if (!command.empty()) rmdir(command.c_str());
     }
 };
+
+Cgroups &cgroups() {
+    static Cgroups c;
+    return c;
+}
 
 // Made under ours, bounding all of the command's sandboxed runs, each of which gets its own
 // below it; "" where we may not make one.
 std::string command_cgroup() {
-    static CommandCgroup made;
     std::string folder;
     bool v2 = false;
     if (!pids_hierarchy(folder, v2)) return "";
@@ -182,7 +192,32 @@ std::string command_cgroup() {
         rmdir(path.c_str());
         return "";
     }
-    made.path = path;
+    std::lock_guard<std::mutex> lock(cgroups().m);
+    cgroups().command = path;
+    return path;
+}
+
+// A run's cgroup, bounding it to `bound` processes: one that an ended run left, or a new one;
+// "" where none can be had.
+std::string take_cgroup(const std::string &command, unsigned long bound) {
+    Cgroups &c = cgroups();
+    std::string path;
+    unsigned long had = 0;
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        if (!c.free.empty()) {
+            path = c.free.back().first;
+            had = c.free.back().second;
+            c.free.pop_back();
+        } else {
+            path = command + "/" + std::to_string(++c.made);
+        }
+    }
+    if (!had && mkdir(path.c_str(), 0755) != 0) return "";
+    if (had != bound && !write_text((path + "/pids.max").c_str(), std::to_string(bound).c_str())) {
+        rmdir(path.c_str());
+        return "";
+    }
     return path;
 }
 
@@ -220,8 +255,6 @@ std::string tmp_entry_of(const std::string &path) {
     std::string name = it->string();
     return name.empty() || name == "." || name == ".." ? "" : name;
 }
-
-std::atomic<unsigned long> cgroups_made{0};
 
 }  // namespace
 
@@ -307,16 +340,9 @@ RunSandbox::RunSandbox(const RunRequest &job, const std::vector<char *> &env) {
     // As large as the output cap: a file it writes is output too.
     options_ = "size=" + std::to_string(job.max_output) + ",nr_inodes=16384,mode=1777";
     if (!s.cgroups.empty()) {
-        std::string path = s.cgroups + "/" + std::to_string(++cgroups_made);
-        unsigned long bound = (job.processes ? job.processes : sandbox_processes) + 1;  // and its init
-        if (mkdir(path.c_str(), 0755) == 0) {
-            if (write_text((path + "/pids.max").c_str(), std::to_string(bound).c_str())) {
-                cgroup_ = path;
-                procs_ = path + "/cgroup.procs";
-            } else {
-                rmdir(path.c_str());
-            }
-        }
+        bound_ = (job.processes ? job.processes : sandbox_processes) + 1;  // and its init
+        cgroup_ = take_cgroup(s.cgroups, bound_);
+        if (!cgroup_.empty()) procs_ = cgroup_ + "/cgroup.procs";
     }
     launch_.network = s.network;
     launch_.uid_map = s.uid_map.empty() ? nullptr : s.uid_map.c_str();
@@ -329,6 +355,8 @@ RunSandbox::RunSandbox(const RunRequest &job, const std::vector<char *> &env) {
 }
 
 RunSandbox::~RunSandbox() {
-    // Its init has been reaped, and everything in the cgroup ended before it.
-    if (!cgroup_.empty()) rmdir(cgroup_.c_str());
+    // Its init has been reaped, and everything in its cgroup ended before it: empty again.
+    if (cgroup_.empty()) return;
+    std::lock_guard<std::mutex> lock(cgroups().m);
+    cgroups().free.emplace_back(cgroup_, bound_);
 }

@@ -58,8 +58,8 @@ PROBLEMSET_CHILD_SIDE int enter_network(const SandboxLaunch &s);
 PROBLEMSET_CHILD_SIDE int enter_sandbox(const SandboxLaunch &s);
 const char *sandbox_step(int step);
 
-// One run's part of the sandbox: its cgroup, made now and removed with it, and what its init is
-// given. `env` is the program's whole environment.
+// One run's part of the sandbox: its cgroup, taken now and given back with it, and what its
+// init is given. `env` is the program's whole environment.
 class RunSandbox {
 public:
     RunSandbox(const RunRequest &job, const std::vector<char *> &env);
@@ -72,6 +72,7 @@ public:
 
 private:
     std::string cgroup_, procs_, options_;
+    unsigned long bound_ = 0;
     std::vector<std::string> from_, to_;
     std::vector<const char *> from_c_, to_c_;
     std::vector<char> dirs_;
