@@ -1,7 +1,7 @@
 // Sandboxed runs in process: they report what an unsandboxed run reports; nothing a run starts
 // outlives it, even when its parent is killed; its /tmp is its own, empty but for what it is
-// given by path; it has no network; its processes are bounded; and where the machine allows no
-// sandbox, runs go on without one and say so once.
+// given by path; it has no network and IPC of its own; its processes are bounded; and where the
+// machine allows no sandbox, runs go on without one and say so once.
 #include "run/lifetime.h"
 #include "run/process.h"
 #include "run/sandbox.h"
@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/mman.h>
+#include <sys/msg.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -400,6 +401,20 @@ TEST(Sandbox, HasNoNetwork) {
         }
     }
     close(listener);
+}
+
+// The System V queues it sees are its own: ours, which an unsandboxed run sees, it does not.
+TEST(Sandbox, HasIpcOfItsOwn) {
+    int queue = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+    ASSERT_GE(queue, 0);
+    for (bool sandboxed : {false, true}) {
+        RunRequest job = shell("ipcs -q");
+        job.sandbox = sandboxed;
+        RunResult r = run_process(job);
+        EXPECT_EQ(r.ending(), "status 0") << r.err;
+        EXPECT_EQ(r.out.find(" " + std::to_string(queue) + " ") == std::string::npos, sandboxed) << r.out;
+    }
+    msgctl(queue, IPC_RMID, nullptr);
 }
 
 // Its cgroup stops it at its bound of processes (its own counted), and a fork bomb is held
