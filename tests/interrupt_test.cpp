@@ -165,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Interrupt, StoppedBySignal, testing::ValuesIn(stops),
 
 TEST(Interrupt, AfterASigkillTheNextCommandEndsWhatIsLeftAndRemovesTheScratch) {
     Fixture f("sum_wa_one_short", sleeper);
+    // Unsandboxed, as where the machine allows no sandbox: what its run started outlives it.
+    setenv("PROBLEMSET_NO_SANDBOX", "1", 1);
     Command c(f.verify(f.tools.path), f.logs, "verify");
+    unsetenv("PROBLEMSET_NO_SANDBOX");
     pid_t child = f.started(60);
     ASSERT_NE(child, 0) << read_file(c.err);
     kill(c.pid, SIGKILL);

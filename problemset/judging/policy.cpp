@@ -52,6 +52,7 @@ RunRequest with_limits(RunRequest r, const Limits &l) {
     r.timeout = l.wall > 0 ? l.wall : 2 * l.time + 1;
     if (l.output) r.max_output = l.output;
     if (l.memory) r.memory = l.memory;
+    r.sandbox = true;  // a run held to a judging limit is a judged or generating one
     return r;
 }
 

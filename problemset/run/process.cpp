@@ -1,6 +1,7 @@
 #include "run/process.h"
 
 #include "run/lifetime.h"
+#include "run/sandbox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -82,43 +85,157 @@ struct Launch {
     char *const *argv, *const *envp;
     const char *cwd;  // or null
     int fds[3];       // become 0, 1 and 2
-    int report;       // close-on-exec pipe: exec's errno when it fails
+    int report;       // close-on-exec pipe: see Report
     pid_t parent;
     rlimit core, files, memory, processes, cpu;
     bool limit_memory, limit_processes, limit_cpu;
+    // A sandboxed run: what its init sets up, its namespaces, and the stacks of the init and of
+    // the program until its exec (their tops). Null: none.
+    const SandboxLaunch *sandbox;
+    int namespaces;
+    char *init_stack, *program_stack;
 };
 
-[[noreturn]] void become(const Launch &l) {
-    // A group of its own, so that a kill reaches whatever the program starts.
-    if (setpgid(0, 0) != 0) goto fail;
-    // Ended with problemset even by SIGKILL; if problemset died before this, end now.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != l.parent) _exit(127);
-    {
-        // The signals problemset waits for are blocked in it: the program gets them back.
-        sigset_t none;
-        sigemptyset(&none);
-        if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) goto fail;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (l.fds[i] == i ? fcntl(i, F_SETFD, 0) != 0 : dup2(l.fds[i], i) < 0) goto fail;
-    }
-    if (l.cwd && chdir(l.cwd) != 0) goto fail;
-    if (setrlimit(RLIMIT_CORE, &l.core) != 0 || setrlimit(RLIMIT_FSIZE, &l.files) != 0) goto fail;
-    if (l.limit_memory && setrlimit(RLIMIT_AS, &l.memory) != 0) goto fail;
-    if (l.limit_processes && setrlimit(RLIMIT_NPROC, &l.processes) != 0) goto fail;
-    if (l.limit_cpu && setrlimit(RLIMIT_CPU, &l.cpu) != 0) goto fail;
-    execve(l.path, l.argv, l.envp);
-fail:
-    int e = errno;
-    ssize_t n = write(l.report, &e, sizeof e);
+// What the report pipe carries, each in one write: a sandboxed program's number as we see it,
+// why it did not start, that it started, and how it ended. Unsandboxed, the pipe closes on exec.
+struct Report {
+    enum What : int { pid, failed, started, ended } what;
+    int value;        // the pid, the errno, or the wait status
+    long long extra;  // the sandbox's step that failed, or the program's CPU microseconds
+};
+
+// In the init and in the sandboxed program until its exec, the report pipe is here.
+const int sandbox_report = 3;
+
+PROBLEMSET_CHILD_SIDE void tell(int fd, Report::What what, int value, long long extra) {
+    Report r{what, value, extra};
+    ssize_t n = write(fd, &r, sizeof r);
     (void)n;
+}
+
+// The sandboxed program's number in problemset's PID namespace, from problemset's /proc, which
+// the init holds open: the peak memory is read there.
+PROBLEMSET_CHILD_SIDE bool tell_own_pid() {
+    char buf[32];
+    ssize_t n = readlinkat(sandbox_host_proc, "self", buf, sizeof buf);
+    if (n <= 0) return false;
+    int pid = 0;
+    for (ssize_t i = 0; i < n; ++i) pid = pid * 10 + (buf[i] - '0');
+    close(sandbox_host_proc);
+    tell(sandbox_report, Report::pid, pid, 0);
+    return true;
+}
+
+// The program's side until its exec; false with errno set when a step fails.
+PROBLEMSET_CHILD_SIDE bool set_up(const Launch &l) {
+    // A group of its own, so that a kill reaches whatever the program starts.
+    if (setpgid(0, 0) != 0) return false;
+    if (l.sandbox) {
+        // Its init has set its descriptors, and ends it with itself.
+        if (!tell_own_pid()) return false;
+    } else {
+        // Ended with problemset even by SIGKILL; if problemset died before this, end now.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != l.parent) _exit(127);
+        for (int i = 0; i < 3; ++i)
+            if (l.fds[i] == i ? fcntl(i, F_SETFD, 0) != 0 : dup2(l.fds[i], i) < 0) return false;
+    }
+    // The signals problemset waits for are blocked in it: the program gets them back.
+    sigset_t none;
+    sigemptyset(&none);
+    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) return false;
+    if (l.cwd && chdir(l.cwd) != 0) return false;
+    if (setrlimit(RLIMIT_CORE, &l.core) != 0 || setrlimit(RLIMIT_FSIZE, &l.files) != 0) return false;
+    if (l.limit_memory && setrlimit(RLIMIT_AS, &l.memory) != 0) return false;
+    if (l.limit_processes && setrlimit(RLIMIT_NPROC, &l.processes) != 0) return false;
+    if (l.limit_cpu && setrlimit(RLIMIT_CPU, &l.cpu) != 0) return false;
+    return true;
+}
+
+[[noreturn]] PROBLEMSET_CHILD_SIDE void become(const Launch &l) {
+    if (set_up(l)) execve(l.path, l.argv, l.envp);
+    tell(l.sandbox ? sandbox_report : l.report, Report::failed, errno, 0);
     _exit(127);
+}
+
+PROBLEMSET_CHILD_SIDE int program_side(void *launch) { become(*static_cast<const Launch *>(launch)); }
+
+// The init's parent as our /proc numbers it: in its own PID namespace getppid says 0. -1 where
+// it cannot be read.
+PROBLEMSET_CHILD_SIDE pid_t parent_seen_from_outside() {
+    char buf[1024];
+    int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    // "pid (name) state ppid ...": the name may hold anything, the last ')' ends it.
+    ssize_t at = n - 1;
+    while (at >= 0 && buf[at] != ')') --at;
+    if (at < 0 || at + 4 >= n) return -1;
+    pid_t ppid = 0;
+    for (at += 4; at < n && buf[at] >= '0' && buf[at] <= '9'; ++at) ppid = ppid * 10 + (buf[at] - '0');
+    return ppid;
+}
+
+[[noreturn]] PROBLEMSET_CHILD_SIDE void init_fails(int report, int step) {
+    tell(report, Report::failed, errno, step);
+    _exit(127);
+}
+
+// The init of a sandboxed run, PID 1 of its namespaces. It starts the program, which must not
+// be PID 1 itself (that one ignores the signals it sends itself, abort's among them), reaps
+// whatever is left to it, and reports how the program ended; its own end ends everything left
+// in the namespace. It shares our memory on a stack of its own: only system calls.
+PROBLEMSET_CHILD_SIDE int sandbox_init(void *launch) {
+    const Launch &l = *static_cast<const Launch *>(launch);
+    if (setpgid(0, 0) != 0) init_fails(l.report, 0);  // the group problemset's signal thread ends
+    if (int step = enter_network(*l.sandbox)) init_fails(l.report, step);
+    // The program's descriptors, the report pipe, and no other of ours: a copy of another run's
+    // pipe would hold that run's output open.
+    for (int i = 0; i < 3; ++i)
+        if (l.fds[i] == i ? fcntl(i, F_SETFD, 0) != 0 : dup2(l.fds[i], i) < 0) init_fails(l.report, 0);
+    if (dup2(l.report, sandbox_report) < 0 || fcntl(sandbox_report, F_SETFD, FD_CLOEXEC) != 0) init_fails(l.report, 0);
+    if (syscall(SYS_close_range, sandbox_report + 1, ~0U, 0) != 0) {
+        rlimit open_files{};
+        getrlimit(RLIMIT_NOFILE, &open_files);
+        for (rlim_t fd = sandbox_report + 1; fd < open_files.rlim_cur && fd < (rlim_t(1) << 20); ++fd) close(static_cast<int>(fd));
+    }
+    // Ended with problemset even by SIGKILL; if problemset died before this, end now.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || parent_seen_from_outside() != l.parent) _exit(127);
+    if (int step = enter_sandbox(*l.sandbox)) init_fails(sandbox_report, step);
+    // Created as vfork creates, on a stack of its own: the init goes on once it has exec'd.
+    pid_t program = clone(program_side, l.program_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, launch);
+    if (program < 0) init_fails(sandbox_report, 0);
+    for (int fd : {0, 1, 2, sandbox_host_proc}) close(fd);  // its output ends when the program's does
+    tell(sandbox_report, Report::started, 0, 0);
+    int ws = 0;
+    for (;;) {
+        int s = 0;
+        pid_t ended = waitpid(-1, &s, __WALL);
+        if (ended == program) {
+            ws = s;
+            break;
+        }
+        if (ended < 0 && errno != EINTR) break;
+    }
+    // The CPU time of the program and of what it and the init reaped, as unsandboxed; not the
+    // init's own, nor that of its namespace's end.
+    rusage reaped{};
+    getrusage(RUSAGE_CHILDREN, &reaped);
+    tell(sandbox_report, Report::ended, ws,
+         (reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) * 1000000LL + reaped.ru_utime.tv_usec + reaped.ru_stime.tv_usec);
+    _exit(0);
 }
 
 // vfork, not fork: the child borrows our memory instead of copying our page tables, and
 // takes none of the locks fork takes, so many threads start programs at once instead of one
-// after another. Unlike posix_spawn it lets the child set its parent-death signal.
+// after another. Unlike posix_spawn it lets the child set its parent-death signal. A sandboxed
+// run's init borrows our memory too, but runs beside us, on a stack of its own.
 pid_t start(const Launch &l) {
+    if (l.sandbox) {
+        pid_t init = clone(sandbox_init, l.init_stack, CLONE_VM | SIGCHLD | l.namespaces, const_cast<Launch *>(&l));
+        if (init > 0) setpgid(init, init);  // as it does itself: its group is there for a kill from now on
+        return init;
+    }
     pid_t pid = vfork();
     if (pid == 0) become(l);
     return pid;
@@ -136,7 +253,8 @@ rlimit limit(int resource, rlim_t value) {
 // reaps it; until then the signal thread may end its group.
 class Running {
 public:
-    Running(pid_t pid, std::string mark) : pid_(pid), mark_(std::move(mark)) {
+    // `sandboxed`: its PID namespace holds everything it starts, and nothing can leave it.
+    Running(pid_t pid, std::string mark, bool sandboxed) : pid_(pid), program_(pid), mark_(std::move(mark)), sandboxed_(sandboxed) {
         hold_group(pid_);
         pidfd_.fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     }
@@ -146,12 +264,15 @@ public:
         if (!reaped_) reap(nullptr, nullptr);
     }
     int pidfd() const { return pidfd_.fd; }
+    // The program whose memory is read: a sandboxed run's, not its init's; 0 where unknown.
+    void watch(pid_t program) { program_ = program; }
     // Its peak resident memory so far (VmHWM): the kernel's own figure for the program it runs
     // now. What wait4 says of a child also holds the parent's memory at its exec, so it is no
     // measure of a tool's own. 0 once it has ended, or where /proc does not say.
     size_t peak() const {
+        if (program_ <= 0) return 0;
         char path[48];
-        std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid_));
+        std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(program_));
         int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) return 0;
         char buf[4096];
@@ -175,14 +296,14 @@ public:
     // pipes open. Its leader stays unreaped, which keeps the group's number ours.
     void end_left() const {
         kill(-pid_, SIGKILL);
-        end_strays(pid_, mark_);
+        if (!sandboxed_) end_strays(pid_, mark_);
     }
     void reap(int *status, rusage *ru) {
         kill_all();
         siginfo_t info{};
         while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
         }
-        end_strays(pid_, mark_);
+        if (!sandboxed_) end_strays(pid_, mark_);
         int ws = 0;
         rusage usage{};
         while (wait4(pid_, &ws, 0, &usage) < 0 && errno == EINTR) {
@@ -194,8 +315,9 @@ public:
     }
 
 private:
-    pid_t pid_;
+    pid_t pid_, program_;
     std::string mark_;
+    bool sandboxed_;
     Fd pidfd_;
     bool reaped_ = false;
 };
@@ -262,8 +384,21 @@ struct Command {
     Command &operator=(const Command &) = delete;
 };
 
-// The child's descriptors and limits.
-Launch launch_of(const RunRequest &job, const Pipes &p, const Command &c) {
+// The stacks of a sandboxed run's init and of its program until its exec.
+const size_t child_stack = size_t(64) << 10;
+
+// Our number as our /proc has it, which is how a sandboxed run's init and program see us and
+// themselves: the same as getpid unless /proc is another PID namespace's.
+pid_t pid_in_proc() {
+    char buf[32];
+    ssize_t n = readlink("/proc/self", buf, sizeof buf - 1);
+    if (n <= 0) return getpid();
+    buf[n] = '\0';
+    return static_cast<pid_t>(std::atol(buf));
+}
+
+// The child's descriptors and limits, and its sandbox if it has one.
+Launch launch_of(const RunRequest &job, const Pipes &p, const Command &c, const RunSandbox *box, char *stacks) {
     Launch l{};
     l.path = job.path.c_str();
     l.argv = c.argv.data();
@@ -284,8 +419,15 @@ Launch launch_of(const RunRequest &job, const Pipes &p, const Command &c) {
     // any limit on address space every sanitized tool fails at start, so none is set there.
     l.limit_memory = false;
 #endif
-    l.limit_processes = job.processes > 0;
+    l.limit_processes = job.processes > 0 && !(box && box->bounds_processes());
     l.processes = limit(RLIMIT_NPROC, job.processes);
+    if (box) {
+        l.parent = pid_in_proc();
+        l.sandbox = &box->launch();
+        l.namespaces = sandboxing().namespaces;
+        l.init_stack = stacks + child_stack;
+        l.program_stack = stacks + 2 * child_stack;
+    }
     l.limit_cpu = job.cpu_limit > 0;
     // SIGXCPU at the limit, a second later SIGKILL for a program that ignores it.
     l.cpu = limit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(job.cpu_limit)) + 1);
@@ -293,14 +435,37 @@ Launch launch_of(const RunRequest &job, const Pipes &p, const Command &c) {
     return l;
 }
 
-// The errno with which the child's execve failed, or 0 once it runs the program: the report
-// pipe closes on exec.
-int exec_failure(Fd &report_r) {
-    int failed = 0;
-    ssize_t got;
-    while ((got = read(report_r.fd, &failed, sizeof failed)) < 0 && errno == EINTR) {
+// One report, or false at the pipe's end.
+bool read_report(const Fd &report_r, Report &r) {
+    size_t got = 0;
+    while (got < sizeof r) {
+        ssize_t n = read(report_r.fd, reinterpret_cast<char *>(&r) + got, sizeof r - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
     }
-    return got == sizeof failed ? failed : 0;
+    return true;
+}
+
+// How the start went: the sandboxed program's number, or the errno (and the sandbox's step)
+// with which it failed. Unsandboxed, the report pipe closes on exec; a sandboxed run's init
+// says when the program runs.
+struct Start {
+    pid_t program = 0;
+    int failed = 0, step = 0;
+};
+
+Start read_start(const Fd &report_r) {
+    Start s;
+    Report r{};
+    while (read_report(report_r, r) && r.what != Report::started) {
+        if (r.what == Report::pid) s.program = r.value;
+        if (r.what == Report::failed && !s.failed) {
+            s.failed = r.value;
+            s.step = static_cast<int>(r.extra);
+        }
+    }
+    return s;
 }
 
 // Standard output and standard error as far as they are ready, each held at the cap, so that
@@ -380,10 +545,11 @@ void exchange(const RunRequest &job, Pipes &p, Running &child, Deadline deadline
     }
 }
 
-// How the reaped program ended and what it used.
-void record_ending(const RunRequest &job, const Launch &l, int ws, const rusage &ru,
+// How the reaped program ended and what it used: its CPU seconds are `cpu` where its init
+// reported them, else the reaped child's.
+void record_ending(const RunRequest &job, const Launch &l, int ws, const rusage &ru, double cpu,
                    std::chrono::steady_clock::time_point begun, RunResult &r) {
-    r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.cpu = cpu >= 0 ? cpu : ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     if (WIFEXITED(ws)) {
         r.status = WEXITSTATUS(ws);
@@ -408,7 +574,13 @@ RunResult run_process(const RunRequest &job) {
     Pipes p;
     if (!open_pipes(job, p, r)) return r;
     Command command(job);
-    Launch l = launch_of(job, p, command);
+    std::unique_ptr<RunSandbox> box;
+    std::unique_ptr<char[]> stacks;
+    if (job.sandbox && sandboxing().available) {
+        box = std::make_unique<RunSandbox>(job, command.env);
+        stacks.reset(new char[2 * child_stack]);
+    }
+    Launch l = launch_of(job, p, command, box.get(), stacks.get());
 
     pid_t pid = start(l);
     int start_errno = errno;
@@ -422,14 +594,16 @@ RunResult run_process(const RunRequest &job) {
         r.err = job.path + ": " + strerror(start_errno);
         return r;
     }
-    Running child(pid, command.mark);
-    if (int failed = exec_failure(p.report_r)) {
+    Running child(pid, command.mark, box != nullptr);
+    Start started = read_start(p.report_r);
+    if (started.failed) {
         child.reap(nullptr, nullptr);
         if (int s = interrupted()) throw Interrupted(s);
         r.started = false;
-        r.err = job.path + ": " + strerror(failed);
+        r.err = job.path + ": " + (started.step ? std::string(sandbox_step(started.step)) + ": " : "") + strerror(started.failed);
         return r;
     }
+    if (box) child.watch(started.program);
 
     auto begun = std::chrono::steady_clock::now();
     ErrorKept error;
@@ -440,6 +614,15 @@ RunResult run_process(const RunRequest &job) {
     rusage ru{};
     child.reap(&ws, &ru);
     if (int s = interrupted()) throw Interrupted(s);  // whatever it gave, it was cut short
-    record_ending(job, l, ws, ru, begun, r);
+    // A sandboxed program's ending is its init's report; an init killed before it could report
+    // ended the program with itself.
+    double cpu = -1;
+    Report ending{};
+    while (box && read_report(p.report_r, ending))
+        if (ending.what == Report::ended) {
+            ws = ending.value;
+            cpu = static_cast<double>(ending.extra) / 1e6;
+        }
+    record_ending(job, l, ws, ru, cpu, begun, r);
     return r;
 }

@@ -1,7 +1,7 @@
 // Starting a tool as a child process: input from a string or a file, standard output and
 // standard error captured, how it ended, and the CPU time it used. Every run has limits, and
 // nothing it starts outlives it: its process group, and what left the group, are ended when
-// it ends (see lifetime.h).
+// it ends (see lifetime.h); a sandboxed run's PID namespace ends with it (see sandbox.h).
 #pragma once
 
 #include <cstddef>
@@ -37,12 +37,16 @@ struct RunRequest {
     // reserves far more than it uses).
     bool address_space = true;
     // RLIMIT_NPROC, which counts every process of the user: 1 forbids starting any other
-    // program, a larger number means little; 0: no limit. Not enforced for root.
+    // program, a larger number means little; 0: no limit. Not enforced for root. A sandboxed
+    // run's cgroup counts its own processes instead, up to sandbox_processes when this is 0.
     unsigned long processes = 0;
     // CPU seconds before the program gets SIGXCPU (RLIMIT_CPU, whole seconds, rounded up); 0:
     // none. Unlike the wall deadline it does not move with the machine's load, so a slow
     // program's end is the same on every run.
     double cpu_limit = 0;
+    // A judged or generating run: in a sandbox of its own (sandbox.h) where the machine allows
+    // one. What it reports is the same.
+    bool sandbox = false;
 };
 
 struct RunResult {
