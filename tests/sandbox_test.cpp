@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +47,9 @@ std::string asked(const char *what) {
     return v[w.size()] ? v + w.size() + 1 : "-";
 }
 
+// Busy until it has used `seconds` of CPU, however loaded the machine is.
 void spin(double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    while (static_cast<double>(std::clock()) / CLOCKS_PER_SEC < seconds) {
     }
 }
 
@@ -378,6 +379,30 @@ TEST(Sandbox, PathsUnderTmpStillWork) {
 }
 
 // No interface is up, and our port on 127.0.0.1, which an unsandboxed run reaches, is out of reach.
+// Outside its /tmp, a run writes only into the folders it is given: its working folder and those
+// its arguments or environment name; / and every other folder are read-only to it.
+TEST(Sandbox, WritesOnlyWhereItIsGiven) {
+    char made[] = "/var/tmp/sandbox_test.XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    std::string base = made;
+    fs::create_directories(base + "/work");
+    fs::create_directories(base + "/named");
+    fs::create_directories(base + "/other");
+    RunRequest job = shell("for f in ./here \"$1/there\" \"$TO/env\" ../other/no /sandbox_test_probe; do "
+                           "if echo x > \"$f\" 2>/dev/null; then echo \"$f yes\"; else echo \"$f no\"; fi; done");
+    job.args.insert(job.args.end(), {"sh", base + "/named"});
+    job.cwd = base + "/work";
+    job.env = {"TO=" + base + "/other/../named"};
+    job.sandbox = true;
+    RunResult r = run_process(job);
+    std::error_code ec;
+    fs::remove("/sandbox_test_probe", ec);
+    fs::remove_all(base, ec);
+    EXPECT_EQ(r.ending(), "status 0") << r.err;
+    EXPECT_EQ(r.out, "./here yes\n" + base + "/named/there yes\n" + base + "/other/../named/env yes\n../other/no no\n"
+                     "/sandbox_test_probe no\n") << r.err;
+}
+
 TEST(Sandbox, HasNoNetwork) {
     int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in at{};

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Step { entered, step_maps, step_cgroup, step_private, step_tmp, step_bind, step_proc, step_network, step_clone };
+enum Step { entered, step_maps, step_cgroup, step_private, step_tmp, step_bind, step_writable, step_proc, step_network, step_clone };
 
 // Where the init holds the real /tmp while it binds entries of it into the new one.
 const int real_tmp = sandbox_host_proc + 1;
@@ -93,6 +93,7 @@ int trial(const Sandboxing &s) {
     t.launch.tmp_options = "size=1m,mode=1777";
     t.launch.bind_from = t.launch.bind_to = none;
     t.launch.bind_dir = no_dirs;
+    t.launch.writable = none;
     t.launch.network = s.network;
     std::vector<char> stack(size_t(64) << 10);
     pid_t pid = clone(try_sandbox, stack.data() + stack.size(), CLONE_VM | SIGCHLD | s.namespaces, &t);
@@ -282,6 +283,12 @@ int enter_sandbox(const SandboxLaunch &s) {
         if (mount(s.bind_from[i], s.bind_to[i], nullptr, MS_BIND | MS_REC, nullptr) != 0) return step_bind;
     }
     close(real_tmp);
+    // The rest of the file system is read-only to it, but for the folders it is given: a run
+    // cannot write into / or a folder nobody named. Each stays writable as a bind of its own,
+    // which the remount of / leaves as it is.
+    for (size_t i = 0; s.writable[i]; ++i)
+        if (mount(s.writable[i], s.writable[i], nullptr, MS_BIND | MS_REC, nullptr) != 0) return step_writable;
+    mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);  // where refused, / stays as it is
     // A /proc of its own PID namespace, so that the numbers a program reads of itself there
     // are the ones it has (a sanitizer's leak check reads /proc/<its pid>/task).
     if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) return step_proc;
@@ -295,6 +302,7 @@ const char *sandbox_step(int step) {
     case step_private: return "making its mounts private";
     case step_tmp: return "mounting its /tmp";
     case step_bind: return "binding an entry of /tmp into its /tmp";
+    case step_writable: return "keeping a folder it is given writable";
     case step_proc: return "mounting its /proc";
     case step_network: return "joining the empty network namespace";
     case step_clone: return "creating its namespaces";
@@ -321,8 +329,40 @@ std::vector<std::string> tmp_entries(const RunRequest &job, const std::vector<ch
     return names;
 }
 
+// The folders outside /tmp that a run may write: its working folder, and each folder that its
+// arguments or environment name (a word's folder, where the word names a file or nothing yet).
+std::vector<std::string> writable_folders(const RunRequest &job, const std::vector<char *> &env) {
+    std::error_code ec;
+    fs::path cwd = job.cwd.empty() ? fs::current_path(ec) : fs::path(job.cwd);
+    std::vector<std::string> words{cwd.string()};
+    words.insert(words.end(), job.args.begin(), job.args.end());
+    for (char *e : env)
+        if (e && std::strchr(e, '=')) words.push_back(std::strchr(e, '=') + 1);
+    std::vector<std::string> folders;
+    for (auto &w : words) {
+        if (w.empty() || w.find('\0') != std::string::npos) continue;
+        fs::path p = fs::path(w).is_absolute() ? fs::path(w) : cwd / w;
+        if (!fs::is_directory(p, ec)) {
+            if (w.find('/') == std::string::npos && !fs::exists(p, ec)) continue;  // a word, not a path
+            p = p.parent_path();
+        }
+        fs::path real = fs::canonical(p, ec);
+        if (ec || !fs::is_directory(real, ec)) continue;
+        std::string r = real.string();
+        // Not / itself, nor what the sandbox mounts its own or the kernel's files.
+        if (r == "/" || !tmp_entry_of(r).empty() || r == "/tmp")  continue;
+        bool kernel = false;
+        for (const char *k : {"/proc", "/sys", "/dev"}) kernel |= r == k || r.rfind(std::string(k) + "/", 0) == 0;
+        if (!kernel && std::find(folders.begin(), folders.end(), r) == folders.end()) folders.push_back(r);
+    }
+    return folders;
+}
+
 RunSandbox::RunSandbox(const RunRequest &job, const std::vector<char *> &env) {
     const Sandboxing &s = sandboxing();
+    writable_ = writable_folders(job, env);
+    for (auto &w : writable_) writable_c_.push_back(w.c_str());
+    writable_c_.push_back(nullptr);
     for (auto &name : tmp_entries(job, env)) {
         struct stat st;
         if (stat(("/tmp/" + name).c_str(), &st) != 0) continue;
@@ -352,6 +392,7 @@ RunSandbox::RunSandbox(const RunRequest &job, const std::vector<char *> &env) {
     launch_.bind_from = from_c_.data();
     launch_.bind_to = to_c_.data();
     launch_.bind_dir = dirs_.data();
+    launch_.writable = writable_c_.data();
 }
 
 RunSandbox::~RunSandbox() {

@@ -45,6 +45,7 @@ struct SandboxLaunch {
     const char *const *bind_from;      // null-ended: the entries of the real /tmp bound back
     const char *const *bind_to;
     const char *bind_dir;              // nonzero: a folder, else a file
+    const char *const *writable;       // null-ended: the folders outside /tmp it may write
 };
 
 // After enter_sandbox, the init holds problemset's /proc here: the program reads its number as
@@ -76,6 +77,8 @@ private:
     std::vector<std::string> from_, to_;
     std::vector<const char *> from_c_, to_c_;
     std::vector<char> dirs_;
+    std::vector<std::string> writable_;
+    std::vector<const char *> writable_c_;
     SandboxLaunch launch_{};
 };
 
