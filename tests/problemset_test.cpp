@@ -318,6 +318,28 @@ TEST_F(FullRun, SecondVerifyReusesEveryRun) {
     EXPECT_EQ(json_of((*dir / "verify.json").string())["problems"].size(), warm["problems"].size());
 }
 
+// A slow submission's next tests run ahead of its walk, but its verdict is still its first
+// failing test in package order: here every-pair, where it runs past the limit, though one-pair,
+// two tests on, ends it at once with a crash.
+TEST(SlowSubmissions, AreJudgedInPackageOrderWhateverRunsAhead) {
+    Fixture set;
+    fs::create_directories(set / "sum/submissions/time_limit_exceeded");
+    write_file(set / "sum/submissions/time_limit_exceeded/sum_tle_then_crash.cpp",
+               "#include <cstdio>\n#include <cstdlib>\nint main() {\n    int n = 0;\n    if (std::scanf(\"%d\", &n) != 1) return 0;\n"
+               "    if (n == 1) std::abort();\n    for (volatile unsigned long i = 0; n == 441; ++i) {\n    }\n"
+               "    for (long long a, b; n-- > 0 && std::scanf(\"%lld %lld\", &a, &b) == 2;) std::printf(\"%lld\\n\", a + b);\n}\n");
+    TempDir out;
+    Result r = problemset({"verify", "--source", set.path, "--out", out.path, "--jobs", "4", "--json", out / "v.json"});
+    EXPECT_EQ(r.status, 0) << r;
+    json row = json_of(out / "v.json")["problems"][0];
+    EXPECT_EQ(row["submissions"]["sum_tle_then_crash"], "past the limit on secret/every-pair") << r;
+    // Its results are those of its walk: none past its first failing test.
+    for (auto &t : row["results"])
+        if (t["program"] == "sum_tle_then_crash") {
+            EXPECT_NE(t["test"], "secret/one-pair") << t;
+        }
+}
+
 // A faulty tool in an otherwise real tools folder: verify fails and names the test.
 struct Fault {
     const char *name, *tool, *script, *problems;

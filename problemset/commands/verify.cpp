@@ -27,6 +27,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A slow submission's tests judged ahead of its walk: each test is judged once, by the walk or
+// ahead of it, and the walk waits for one that is being judged ahead. Once the walk has its
+// verdict, what is still judged ahead is stopped and nothing more starts.
+class Ahead {
+public:
+    explicit Ahead(size_t tests) : state_(tests, State::waiting), got_(tests) {}
+    const std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+
+    Judged take(size_t k, const std::function<Judged()> &judge) {
+        std::unique_lock<std::mutex> lock(mu_);
+        if (state_[k] == State::waiting) {
+            state_[k] = State::judging;
+            lock.unlock();
+            Judged j = judge();
+            lock.lock();
+            got_[k] = j;
+            state_[k] = State::judged;
+            changed_.notify_all();
+            return j;
+        }
+        changed_.wait(lock, [&] { return state_[k] == State::judged; });
+        return got_[k];
+    }
+    void run_ahead(size_t k, const std::function<Judged()> &judge) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (*stop || state_[k] != State::waiting) return;
+            state_[k] = State::judging;
+        }
+        Judged j = judge();
+        std::lock_guard<std::mutex> lock(mu_);
+        got_[k] = j;
+        state_[k] = State::judged;
+        changed_.notify_all();
+    }
+    void decided() { *stop = true; }
+
+private:
+    enum class State { waiting, judging, judged };
+    std::mutex mu_;
+    std::condition_variable changed_;
+    std::vector<State> state_;
+    std::vector<Judged> got_;
+};
+
 std::string why(const RunResult &r) {
     return r.ending() + (r.err.empty() ? "" : ": " + shorten(first_line(r.err)));
 }
@@ -369,9 +414,17 @@ void Verifier::walk_submission(const Problem &p, const std::string &folder, cons
     if (kind == RunKind::slow_submission) weight = 1e15 * limit;
     auto walk = std::make_shared<Walk>();
     std::string out = scratch("output");
-    task(weight, [this, &p, &tests, name, kind, limit, walk, out](const Runner &run) {
-        Limits l = limits_of(kind, p, ctx_.opt.timeout);
-        *walk = walk_cases(tests.size(), kind, limit, [&](size_t k) { return judge(ctx_, run, p, tests[k], ctx_.request(name), l, out); });
+    auto ahead = std::make_shared<Ahead>(tests.size());
+    Limits l = limits_of(kind, p, ctx_.opt.timeout);
+    auto judge_one = [this, &p, &tests, name, l](const Runner &run, size_t k, const std::string &dir,
+                                                 std::shared_ptr<const std::atomic<bool>> stop) {
+        RunRequest req = ctx_.request(name);
+        req.stop = std::move(stop);
+        return judge(ctx_, run, p, tests[k], req, l, dir);
+    };
+    task(weight, [&tests, kind, limit, walk, out, ahead, judge_one](const Runner &run) {
+        *walk = walk_cases(tests.size(), kind, limit, [&](size_t k) { return ahead->take(k, [&] { return judge_one(run, k, out, nullptr); }); });
+        ahead->decided();
     }, [this, &tests, id, folder, name, limit, walk] {
         for (size_t k = 0; k < walk->judged.size(); ++k) keep_result(name, tests[k], walk->judged[k]);
         // An accepted submission's runs set the limit as a solution's do: the judging systems
@@ -398,6 +451,17 @@ void Verifier::walk_submission(const Problem &p, const std::string &folder, cons
         check(id, ok, "its first failing test, " + t.id + ", gives " + how + " where " + want + " is expected", "",
               ok ? std::vector<std::string>{} : failure_context(t, j, repeat(name, t.id)));
     }, name);
+    // A slow submission's next tests, run ahead while cores are free (they weigh least): its
+    // walk takes their verdicts, and stops those it does not need once it has its own. A few
+    // only: each may cost three times the limit, and the walk stops at its first failing test.
+    if (kind != RunKind::slow_submission || std::getenv("PROBLEMSET_NO_AHEAD")) return;
+    const size_t most_ahead = 4;
+    for (size_t k = 1; k < tests.size() && k <= most_ahead; ++k) {
+        std::string dir = scratch("output");
+        task(-1.0 - static_cast<double>(k), [ahead, judge_one, k, dir](const Runner &run) {
+            ahead->run_ahead(k, [&] { return judge_one(run, k, dir, ahead->stop); });
+        }, [] {}, name + " ahead");
+    }
 }
 
 void Verifier::check_time_limit(const Problem &p) {

@@ -520,6 +520,7 @@ void exchange(const RunRequest &job, Pipes &p, Running &child, Deadline deadline
             r.timed_out = true;
             break;
         }
+        if (job.stop && job.stop->load()) break;
         // While it runs, its peak memory is read every few milliseconds, as no figure of it
         // survives its end.
         left = std::min<long long>(left, ended ? 1 << 30 : peak_sampling_ms);  // poll takes an int

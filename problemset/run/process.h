@@ -4,7 +4,9 @@
 // it ends (see lifetime.h); a sandboxed run's PID namespace ends with it (see sandbox.h).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,9 @@ struct RunRequest {
     // A judged or generating run: in a sandbox of its own (sandbox.h) where the machine allows
     // one. What it reports is the same.
     bool sandbox = false;
+    // Set while it runs: it is ended within a few milliseconds, as a kill from outside (nothing
+    // of it is kept). For a run started ahead of need that turned out not to be needed.
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 struct RunResult {
