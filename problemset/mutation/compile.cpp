@@ -65,6 +65,10 @@ std::string sanitizer_report(const RunResult &r) {
         return r.status == sanitizer_status ? "ended with status " + std::to_string(sanitizer_status) + ", the sanitizers' on a report" : "";
     // "==1234==ERROR: ...": the process id differs from run to run.
     if (first.rfind("==", 0) == 0 && first.find("==", 2) != std::string::npos) first = first.substr(first.find("==", 2) + 2);
+    // Its source named as the file, not by the scratch folder it was built in.
+    std::string named;
+    for (auto &w : tokens_of(summary)) named += (named.empty() ? "" : " ") + w.substr(w.rfind('/') + 1);
+    summary = named;
     return shorten(first, 200) + (summary.empty() ? "" : "; " + shorten(summary, 200));
 }
 
