@@ -431,6 +431,12 @@ json survivor(const std::string &fate) {
     return s;
 }
 
+// A kill of the sanitizer as a run writes it.
+json sanitizer_kill() {
+    return {{"id", "sum/sum_solve.cpp:99:1"}, {"file", "sum/sum_solve.cpp"}, {"line", 99}, {"operator", "constant"},
+            {"change", "2 to 1"}, {"before", "unresolved"}, {"how", "secret/random: sum_solve.cpp:99:5: runtime error: index 1"}};
+}
+
 json without(json j, const char *key) {
     j.erase(key);
     return j;
@@ -466,6 +472,9 @@ const MergeRefusal merge_refusals[] = {
     {"a_live_survivor_without_its_input", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "input")); }, not_a_run},
     {"a_live_survivor_without_its_replay", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "replay")); }, not_a_run},
     {"a_nearest_limit_without_its_bound", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("unresolved"); s["nearest_limit"].erase("bound"); j["survivors"].push_back(s); }, not_a_run},
+    {"a_sanitizer_kill_without_its_how", {"shard1.json", "edited.json"}, [](json &j) { j["sanitizer_kills"].push_back(without(sanitizer_kill(), "how")); }, not_a_run},
+    {"a_sanitizer_kills_line_as_text", {"shard1.json", "edited.json"}, [](json &j) { json k = sanitizer_kill(); k["line"] = "99"; j["sanitizer_kills"].push_back(k); }, not_a_run},
+    {"an_unclean_case_without_its_reason", {"shard1.json", "edited.json"}, [](json &j) { j["sources"][0]["sanitizer"] = {{"unclean", {{{"case", "secret/random"}}}}}; }, not_a_run},
     {"a_nearest_limit_not_an_object", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("unresolved"); s["nearest_limit"] = "n"; j["survivors"].push_back(s); }, not_a_run},
     // A refusal that names a shard's text keeps to its one line.
     {"a_crafted_id_in_both", {"shard1.json", "edited.json"}, [](json &j) { j["results"].push_back({{"id", "x\ny"}}); j["results"].push_back({{"id", "x\ny"}}); }, "mutant x\\ny is in "},
@@ -521,6 +530,12 @@ const Crafted crafted[] = {
          two["survivors"].push_back(s);
      },
      [](const std::string &h) { return "    nearest limit: " + h + " " + h + " end 10; inputs toward it: " + h + "\n"; }},
+    {"a_sanitizer_kills_texts", [](json &, json &two) {
+         json k = sanitizer_kill();
+         for (const char *key : {"id", "file", "change", "before", "how"}) k[key] = hostile;
+         two["sanitizer_kills"].push_back(k);
+     },
+     [](const std::string &h) { return "  " + h + ":99: " + h + "  [" + h + "] (was " + h + ")\n    " + h + "\n"; }},
     {"a_problems_name", [](json &one, json &) { one["sources"][0]["problem"] = hostile; },
      [](const std::string &h) { return h + " sum/sum_solve.cpp"; }},
 };
