@@ -226,7 +226,99 @@ TEST(Mutants, AProbeKillsWhatOnlyInputPastTheLimitsShows) {
     ASSERT_EQ(a["file"], "sum/sum_solve.cpp");
     EXPECT_EQ(a["mutants"], b["mutants"]);
     EXPECT_GT(a["killed"].get<int>(), b["killed"].get<int>()) << a << b;
+    EXPECT_GT(a["killed_by"]["probe"].get<int>(), 0) << a;
+    EXPECT_EQ(b["killed_by"]["probe"], 0) << b;
     EXPECT_LT(a["equivalent"].get<int>(), b["equivalent"].get<int>()) << a << b;
+}
+
+// A solution of the fixture's problem that keeps its sums in a table, sized by the largest
+// count; `after` ends it. The mutant "500 to 499" writes one cell past the table, into padding,
+// only on a case of 500 pairs (the fixture's random test), and prints the same sums.
+std::string kept_sums(const std::string &after) {
+    return "// sum_kept: the sums kept in a table, printed once every pair is read.\n"
+           "#include <cstdio>\n\n"
+           "long long sums[500];\n\n"
+           "int main() {\n"
+           "    int n = 0;\n"
+           "    if (std::scanf(\"%d\", &n) != 1) return 0;\n"
+           "    for (int i = 0; i < n; ++i) {\n"
+           "        long long a, b;\n"
+           "        if (std::scanf(\"%lld %lld\", &a, &b) != 2) return 0;\n"
+           "        sums[i] = a + b;\n"
+           "    }\n"
+           "    for (int i = 0; i < n; ++i) std::printf(\"%lld\\n\", sums[i]);\n" +
+           after + "}\n";
+}
+
+const char *const one_short = "sum/sum_kept.cpp:4:3";  // 500 to 499
+
+struct Sanitized {
+    const char *name;
+    std::string after;           // the end of the original's main
+    const char *fate;            // of the mutant one cell short
+    std::vector<std::string> unclean;  // the cases where the sanitized original is not clean
+};
+
+const Sanitized sanitized[] = {
+    {"a_clean_original_lets_the_sanitizer_kill", "", "killed", {}},
+    // The cell past the table read as its end: past it on the random case alone, which the
+    // proof then does not use, and the mutant shows on no other.
+    {"an_original_not_clean_on_a_case_leaves_it_out", "    return sums[n] == 0 ? 0 : 1;\n", "unresolved", {"secret/random"}},
+};
+
+// The plain analysis leaves the mutant one cell short unresolved: every case passes it and no
+// random input tells it apart. Built with the sanitizers it is killed, kind "sanitizer", on a
+// case where the sanitized original is clean; each kill is counted by its kind; a second run
+// keeps every result.
+TEST(Mutants, TheSanitizerKillsAWriteIntoPadding) {
+    for (auto &c : sanitized) {
+        Set set;
+        write_file(set / "sum/sum_kept.cpp", kept_sums(c.after));
+        std::string plan = read_file(set / "sum/plan.yaml");
+        for (auto edit : {std::make_pair("solutions: [sum_solve, sum_other]", "solutions: [sum_solve, sum_other, sum_kept]"),
+                          std::make_pair("domain: [every-pair]\n", "")}) {
+            size_t at = plan.find(edit.first);
+            ASSERT_NE(at, std::string::npos) << plan;
+            plan.replace(at, std::string(edit.first).size(), edit.second);
+        }
+        write_file(set / "sum/plan.yaml", plan);
+        ASSERT_EQ(set.build().status, 0) << c.name << set.build();
+        Result r = set.mutants({"--programs", "sum_kept"});
+        ASSERT_EQ(r.status, 0) << c.name << r;
+        json j = set.report();
+        ASSERT_EQ(j["sources"].size(), 1u) << c.name;
+        const json &src = j["sources"][0];
+        long by_kind = 0;
+        for (const char *k : {"test", "probe", "time", "sanitizer"}) by_kind += src["killed_by"][k].get<long>();
+        EXPECT_EQ(by_kind, src["killed"].get<long>()) << c.name << src;
+        std::vector<std::string> unclean;
+        for (auto &u : src["sanitizer"]["unclean"]) unclean.push_back(u["case"]);
+        EXPECT_EQ(unclean, c.unclean) << c.name << src;
+        json result;
+        for (auto &x : j["results"])
+            if (x["id"] == one_short) result = x;
+        EXPECT_EQ(result["fate"], c.fate) << c.name << r.out;
+        json kill;
+        for (auto &k : j["sanitizer_kills"])
+            if (k["id"] == one_short) kill = k;
+        if (std::string(c.fate) == "killed") {
+            EXPECT_EQ(result["kind"], "sanitizer") << c.name << result;
+            EXPECT_EQ(kill["before"], "unresolved") << c.name << kill;
+            EXPECT_EQ(kill["how"].get<std::string>().rfind("secret/random: sum_kept.cpp:12:", 0), 0u) << c.name << kill;
+            EXPECT_NE(r.out.find("sum/sum_kept.cpp:4: 500 to 499  [" + std::string(one_short) + "] (was unresolved)"), std::string::npos)
+                << c.name << r.out;
+        } else {
+            EXPECT_TRUE(kill.is_null()) << c.name << kill;
+            EXPECT_NE(r.out.find("sum/sum_kept.cpp: secret/random: sum_kept.cpp:"), std::string::npos) << c.name << r.out;
+        }
+        EXPECT_GE(src["killed_by"]["sanitizer"].get<long>(), std::string(c.fate) == "killed" ? 1 : 0) << c.name << src;
+        Result again = set.mutants({"--programs", "sum_kept"});
+        ASSERT_EQ(again.status, 0) << c.name << again;
+        json k = set.report();
+        EXPECT_EQ(k["programs_run"], 0) << c.name << again.out;
+        EXPECT_EQ(k["sources"][0]["killed_by"], src["killed_by"]) << c.name;
+        EXPECT_EQ(k["sources"][0]["sanitizer"], src["sanitizer"]) << c.name;
+    }
 }
 
 // Nothing changed: every result is kept and no program runs. One test more: the kills stand
@@ -339,6 +431,12 @@ json survivor(const std::string &fate) {
     return s;
 }
 
+// A kill of the sanitizer as a run writes it.
+json sanitizer_kill() {
+    return {{"id", "sum/sum_solve.cpp:99:1"}, {"file", "sum/sum_solve.cpp"}, {"line", 99}, {"operator", "constant"},
+            {"change", "2 to 1"}, {"before", "unresolved"}, {"how", "secret/random: sum_solve.cpp:99:5: runtime error: index 1"}};
+}
+
 json without(json j, const char *key) {
     j.erase(key);
     return j;
@@ -374,6 +472,9 @@ const MergeRefusal merge_refusals[] = {
     {"a_live_survivor_without_its_input", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "input")); }, not_a_run},
     {"a_live_survivor_without_its_replay", {"shard1.json", "edited.json"}, [](json &j) { j["survivors"].push_back(without(survivor("live"), "replay")); }, not_a_run},
     {"a_nearest_limit_without_its_bound", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("unresolved"); s["nearest_limit"].erase("bound"); j["survivors"].push_back(s); }, not_a_run},
+    {"a_sanitizer_kill_without_its_how", {"shard1.json", "edited.json"}, [](json &j) { j["sanitizer_kills"].push_back(without(sanitizer_kill(), "how")); }, not_a_run},
+    {"a_sanitizer_kills_line_as_text", {"shard1.json", "edited.json"}, [](json &j) { json k = sanitizer_kill(); k["line"] = "99"; j["sanitizer_kills"].push_back(k); }, not_a_run},
+    {"an_unclean_case_without_its_reason", {"shard1.json", "edited.json"}, [](json &j) { j["sources"][0]["sanitizer"] = {{"unclean", {{{"case", "secret/random"}}}}}; }, not_a_run},
     {"a_nearest_limit_not_an_object", {"shard1.json", "edited.json"}, [](json &j) { json s = survivor("unresolved"); s["nearest_limit"] = "n"; j["survivors"].push_back(s); }, not_a_run},
     // A refusal that names a shard's text keeps to its one line.
     {"a_crafted_id_in_both", {"shard1.json", "edited.json"}, [](json &j) { j["results"].push_back({{"id", "x\ny"}}); j["results"].push_back({{"id", "x\ny"}}); }, "mutant x\\ny is in "},
@@ -429,6 +530,12 @@ const Crafted crafted[] = {
          two["survivors"].push_back(s);
      },
      [](const std::string &h) { return "    nearest limit: " + h + " " + h + " end 10; inputs toward it: " + h + "\n"; }},
+    {"a_sanitizer_kills_texts", [](json &, json &two) {
+         json k = sanitizer_kill();
+         for (const char *key : {"id", "file", "change", "before", "how"}) k[key] = hostile;
+         two["sanitizer_kills"].push_back(k);
+     },
+     [](const std::string &h) { return "  " + h + ":99: " + h + "  [" + h + "] (was " + h + ")\n    " + h + "\n"; }},
     {"a_problems_name", [](json &one, json &) { one["sources"][0]["problem"] = hostile; },
      [](const std::string &h) { return h + " sum/sum_solve.cpp"; }},
 };

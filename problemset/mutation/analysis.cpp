@@ -36,6 +36,10 @@ bool in_shard(const Target &t, size_t m, const Options &o) {
     return XXH3_64bits(id.data(), id.size()) % of == at - 1;
 }
 
+bool needs_proof(const Outcome &o) {
+    return o.fate == Fate::unresolved || o.fate == Fate::live || (o.fate == Fate::equivalent && !o.same_code);
+}
+
 Analysis::~Analysis() {
     std::error_code ec;
     if (!scratch_.empty() && !ctx_.opt.mutants.keep) fs::remove_all(scratch_, ec);
@@ -43,9 +47,9 @@ Analysis::~Analysis() {
 
 // `clean`: the compiler ended by itself, so a failure is the source's and may be kept.
 std::string Analysis::compile(const Target &t, const std::string &dir, const std::string &text, std::string *why,
-                              bool *clean) {
+                              bool *clean, bool sanitized) {
     // The output validator starts the programs that sit next to it: the real ones.
-    return mutation::compile(ctx_, dir, t.program, text, why, clean, t.part == Part::validator ? t.p : nullptr);
+    return mutation::compile(ctx_, dir, t.program, text, why, clean, t.part == Part::validator ? t.p : nullptr, sanitized);
 }
 
 RunResult Analysis::run_solution(const Target &t, const std::string &bin, const std::string &input) const {
@@ -62,10 +66,25 @@ RunResult Analysis::run_solution(const Target &t, const std::string &bin, const 
 // A mutant is killed exactly when verify would reject the program: each case asks the judging
 // layer, as verify does. A probe's or a judge side's fault counts as a wrong answer; the
 // message of a rejection is its whole reason.
-Judged Analysis::judged(Target &t, const std::string &bin, const std::string &dir, const Case &c) {
+Judged Analysis::judged(Target &t, const std::string &bin, const std::string &dir, const Case &c, std::string *report) {
     const Problem &p = *t.p;
     Limits l = limits_of(RunKind::mutant, p, ctx_.opt.timeout, c.cap);
     Runner run = fresh_runner(dir);
+    if (report) {
+        // The sanitizers reserve terabytes of address space: the memory limit holds the peak alone.
+        l.time *= sanitizer_slowdown;
+        l.wall *= sanitizer_slowdown;
+        run = [plain = run, bin, report](const RunRequest &req, const std::string &produced) {
+            if (req.path != bin) return plain(req, produced);  // the real programs it meets
+            RunRequest r = req;
+            r.address_space = false;
+            r.env.insert(r.env.end(), sanitizer_env.begin(), sanitizer_env.end());
+            RunResult got = plain(r, produced);
+            std::string said = sanitizer_report(got);
+            if (report->empty()) *report = said;
+            return got;
+        };
+    }
     auto fault = [](const std::string &why) {
         Judged j;
         j.verdict = why.empty() ? Verdict::accepted : Verdict::wrong_answer;
@@ -197,6 +216,7 @@ Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
     if (t.bins[m].empty()) return o;
     if (t.hashes[m] == t.original_hash) {
         o.fate = Fate::equivalent;
+        o.same_code = true;
         o.how = "compiles to the original's program";
         return o;
     }
@@ -222,6 +242,10 @@ Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
         size_t i = order[w.failing];
         ++t.kills[i];
         o.fate = Fate::killed;
+        Finding f = w.ruling.finding;
+        o.kind = f == Finding::past_the_limit || f == Finding::between_limits ? Kind::time
+                 : cases[i].probe                                              ? Kind::probe
+                                                                               : Kind::test;
         o.how = cases[i].name + ": " + w.judged.back().message;
         o.killer = cases[i].name;
         return o;
@@ -235,6 +259,7 @@ Outcome Analysis::judge(Target &t, size_t m, bool verbose) {
         if (c.same) {
             o = Outcome();
             o.fate = Fate::equivalent;
+            o.same_code = true;
             o.how = c.how;
         }
     }
@@ -279,6 +304,7 @@ void Analysis::enumerate(Target &t) {
     std::map<int, int> on_line;
     for (auto &m : t.mutants) t.nth.push_back(++on_line[m.line]);
     t.kills.reset(new std::atomic<long>[t.cases->size()]());
+    t.sanitizer_kills.reset(new std::atomic<long>[t.cases->size()]());
     t.cost.assign(t.cases->size(), 0);
     t.bins.assign(t.mutants.size(), "");
     t.hashes.assign(t.mutants.size(), "");
@@ -307,6 +333,7 @@ void Analysis::enumerate(Target &t) {
     for (auto &c : *t.cases) cases.push_back(c.hash);
     t.all_cases = RunCache::key_of(cases);
     for (auto &m : t.mutants) t.keys.push_back(RunCache::key_of({rules, "mutant", t.file, made, m.source}));
+    t.sanitizer = sanitizer_key(made);
 }
 
 // The target's original compiled as its mutants are: it must build and pass every case
@@ -324,11 +351,72 @@ bool Analysis::take(Target &t, size_t m) {
     if (!ctx_.cache->take_record("mutant", t.keys[m], data)) return false;
     Kept k;
     if (!kept_from(data, t.on(), &k)) return false;
-    if (k.killer >= 0) ++t.kills[k.killer];  // it still orders the cases for the mutants that run
+    // It still orders the cases for the mutants that run.
+    if (k.killer >= 0) ++(k.outcome.kind == Kind::sanitizer ? t.sanitizer_kills : t.kills)[k.killer];
     t.outcomes[m] = k.outcome;
     t.kept[m] = 1;
+    if (k.unclean_known) {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (!t.unclean_known) t.unclean = k.unclean, t.unclean_known = true;
+    }
     t.other_cases[m] = k.other_cases;
     return true;
+}
+
+// The original built with the sanitizers, once per source whose survivors meet the proof.
+void Analysis::prepare_sanitized(Target &t) {
+    std::string why;
+    t.sanitized_bin = compile(t, folder_of(t) + "/sanitized-original", t.source, &why, nullptr, true);
+    if (t.sanitized_bin.empty()) t.unbuilt = why;
+}
+
+// The sanitized original on case i: clean when it passes there with no report; a case where
+// it is not clean shows nothing of a mutant.
+void Analysis::check_sanitized(Target &t, size_t i) {
+    const Case &c = (*t.cases)[i];
+    std::string dir = folder_of(t) + "/sanitized-" + std::to_string(i);
+    make_dirs(dir);
+    std::string report;
+    Judged j = judged(t, t.sanitized_bin, dir, c, &report);
+    t.unclean[i] = !report.empty() ? report : j.verdict != Verdict::accepted ? "fails: " + j.message : "";
+}
+
+Outcome Analysis::sanitize(Target &t, size_t m, const std::string &text, const Outcome &survivor, bool verbose) {
+    Outcome o = survivor;
+    o.sanitized = true;
+    std::string dir = fs::path(t.bins[m]).parent_path().string() + "/sanitized", why;
+    std::string bin = compile(t, dir, text, &why, nullptr, true);
+    if (bin.empty()) {
+        if (verbose) std::printf("  sanitized build: does not compile: %s\n", why.c_str());
+        return o;
+    }
+    const std::vector<Case> &cases = *t.cases;
+    // The cases where the sanitizer reported most per second first, as the plain runs order theirs.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < cases.size(); ++i)
+        if (t.unclean[i].empty()) order.push_back(i);
+    auto score = [&](size_t i) { return (t.sanitizer_kills[i].load() + 1) / (t.cost[i] + 0.005); };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score(a) > score(b); });
+    for (size_t i : order) {
+        std::string report;
+        judged(t, bin, dir, cases[i], &report);
+        if (verbose) std::printf("  sanitized, %s: %s\n", cases[i].name.c_str(), report.empty() ? "no report" : report.c_str());
+        if (report.empty()) continue;
+        ++t.sanitizer_kills[i];
+        o = Outcome();
+        o.fate = Fate::killed;
+        o.kind = Kind::sanitizer;
+        o.before = survivor.fate;
+        o.sanitized = true;
+        o.how = cases[i].name + ": " + report;
+        o.killer = cases[i].name;
+        break;
+    }
+    if (!ctx_.opt.mutants.keep) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    return o;
 }
 
 void Analysis::keep(const Target &t, size_t m) {
@@ -466,16 +554,56 @@ json Analysis::run() {
     std::stable_sort(runs.begin(), runs.end(), [&](const std::pair<size_t, size_t> &a, const std::pair<size_t, size_t> &b) {
         return time_limit_of(*targets_[a.first].p) > time_limit_of(*targets_[b.first].p);
     });
-    parallel_for(runs.size(), ctx_.opt.jobs, [&](size_t k) {
+    // A survivor is kept once the sanitizer proof has ruled on it.
+    auto settle = [&](size_t k, const Outcome &o) {
         Target &t = targets_[runs[k].first];
-        Outcome o = judge(t, runs[k].second, false);
         // An unresolved mutant of a solution is kept with its hint, once every run has ended.
-        bool now = !(o.fate == Fate::unresolved && t.part == Part::solution);
+        bool now = !needs_proof(o) || (o.sanitized && !(o.fate == Fate::unresolved && t.part == Part::solution));
         for (size_t f : same.at({runs[k].first, t.hashes[runs[k].second]})) {
             t.outcomes[fresh[f].second] = o;
             if (now) keep(t, fresh[f].second), done[f] = 1;
         }
-    }, ctx_.opt.progress, "running mutants");
+    };
+    parallel_for(runs.size(), ctx_.opt.jobs, [&](size_t k) { settle(k, judge(targets_[runs[k].first], runs[k].second, false)); },
+                 ctx_.opt.progress, "running mutants");
+
+    // The sanitizer proof of the survivors, after the original's sanitized runs, unless a kept
+    // result made on the same cases holds where those are clean.
+    std::vector<size_t> proofs;  // of runs
+    std::set<size_t> proved;     // their targets
+    for (size_t k = 0; k < runs.size(); ++k)
+        if (needs_proof(targets_[runs[k].first].outcomes[runs[k].second])) proofs.push_back(k), proved.insert(runs[k].first);
+    std::vector<size_t> sanitized_of;
+    for (size_t i : proved)
+        if (!targets_[i].unclean_known) sanitized_of.push_back(i);
+    parallel_for(sanitized_of.size(), ctx_.opt.jobs, [&](size_t i) { prepare_sanitized(targets_[sanitized_of[i]]); },
+                 ctx_.opt.progress, "sanitized originals");
+    std::vector<std::pair<size_t, size_t>> sanitized;
+    for (size_t i : sanitized_of) {
+        Target &t = targets_[i];
+        if (t.sanitized_bin.empty()) continue;
+        t.unclean.assign(t.cases->size(), "");
+        for (size_t c = 0; c < t.cases->size(); ++c) sanitized.push_back({i, c});
+    }
+    parallel_for(sanitized.size(), ctx_.opt.jobs, [&](size_t k) { check_sanitized(targets_[sanitized[k].first], sanitized[k].second); },
+                 ctx_.opt.progress, "sanitized originals on their cases");
+    for (size_t i : sanitized_of) targets_[i].unclean_known = !targets_[i].sanitized_bin.empty();
+    // The survivors' sources again, made once per source: their copies were let go once built.
+    std::vector<std::string> texts(proofs.size());
+    std::vector<size_t> of_targets(proved.begin(), proved.end());
+    parallel_for(of_targets.size(), ctx_.opt.jobs, [&](size_t i) {
+        size_t target = of_targets[i];
+        if (!targets_[target].unclean_known) return;
+        std::vector<Mutant> all = make_mutants(targets_[target].source);
+        for (size_t q = 0; q < proofs.size(); ++q)
+            if (runs[proofs[q]].first == target) texts[q] = all[runs[proofs[q]].second].source;
+    }, false, "");
+    parallel_for(proofs.size(), ctx_.opt.jobs, [&](size_t q) {
+        Target &t = targets_[runs[proofs[q]].first];
+        size_t m = runs[proofs[q]].second;
+        if (t.unclean_known) settle(proofs[q], sanitize(t, m, texts[q], t.outcomes[m], false));
+        std::string().swap(texts[q]);
+    }, ctx_.opt.progress, "sanitized survivors");
     for (size_t k = 0; k < fresh.size(); ++k) {
         Target &t = targets_[fresh[k].first];
         size_t m = fresh[k].second;
@@ -510,13 +638,29 @@ int Analysis::replay(const std::string &id) {
         if (t->mutants[i].line == line && t->nth[i] == nth) m = i;
     if (m == t->mutants.size()) throw UsageError(file + " has no mutant " + id.substr(c1 + 1) + " (LINE:N, N from 1)");
     std::printf("%s  [%s]\n", describe(t->file, t->mutants[m]).c_str(), id.c_str());
-    std::string why;
-    t->bins[m] = compile(*t, folder_of(*t) + "/mutant", t->mutants[m].source, &why);
+    std::string why, text = t->mutants[m].source;
+    t->bins[m] = compile(*t, folder_of(*t) + "/mutant", text, &why);
     if (!t->bins[m].empty()) t->hashes[m] = hash_of(read_file(t->bins[m]));
     else std::printf("  does not compile: %s\n", why.c_str());
     std::fflush(stdout);
     Outcome o = judge(*t, m, true);
-    std::printf("%s%s%s\n", fate_name(o.fate), o.how.empty() ? "" : ": ", o.how.c_str());
+    if (needs_proof(o)) {
+        std::printf("  %s; the sanitizer proof:\n", fate_name(o.fate));
+        prepare_sanitized(*t);
+        if (t->sanitized_bin.empty()) std::printf("  the sanitized original does not compile: %s\n", t->unbuilt.c_str());
+        else {
+            t->unclean.assign(t->cases->size(), "");
+            for (size_t i = 0; i < t->cases->size(); ++i) {
+                check_sanitized(*t, i);
+                if (!t->unclean[i].empty())
+                    std::printf("  the sanitized original is not clean on %s: %s\n", (*t->cases)[i].name.c_str(), t->unclean[i].c_str());
+            }
+            t->unclean_known = true;
+            o = sanitize(*t, m, text, o, true);
+        }
+    }
+    std::printf("%s%s%s%s\n", fate_name(o.fate), o.fate == Fate::killed ? std::string(" by ").append(kind_name(o.kind)).c_str() : "",
+                o.how.empty() ? "" : ": ", o.how.c_str());
     if (o.fate == Fate::live) {
         std::printf("  smallest input found:\n");
         print_input(o.input);

@@ -20,7 +20,7 @@ namespace mutation {
 const long stress_rounds = 30, extreme_rounds = 4;
 const size_t min_output_cap = size_t(1) << 20, max_output_cap = size_t(64) << 20;
 // Part of every kept result's key: bumped when what decides a mutant's fate changes here.
-const char *const rules = "mutants-2";
+const char *const rules = "mutants-3";
 
 // One run a mutant is judged on: a test of the package, a probe of the plan, or (judge side) a
 // contestant output.

@@ -15,15 +15,26 @@ namespace fs = std::filesystem;
 
 namespace mutation {
 
+std::vector<std::string> sanitizer_flags() {
+    return {"-O1", "-g", "-fno-omit-frame-pointer", "-fsanitize=address,undefined", "-fno-sanitize-recover=all"};
+}
+
+const std::vector<std::string> sanitizer_env = {
+    "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:exitcode=" + std::to_string(sanitizer_status) + ":color=never",
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=0:exitcode=" + std::to_string(sanitizer_status) + ":color=never"};
+
 std::string compile(const Context &ctx, const std::string &dir, const std::string &name, const std::string &text,
-                    std::string *why, bool *clean, const Problem *beside) {
+                    std::string *why, bool *clean, const Problem *beside, bool sanitized) {
     make_dirs(dir);
     write_atomic(dir + "/" + name + ".cpp", text);
     // The same compiler and flags as the machine-code comparison, so that both see one build.
     CodeBuild b = tools_build(ctx.headers, ctx.opt.timeout);
     RunRequest r;
     r.path = b.compiler;
-    r.args = b.flags;
+    for (auto &f : b.flags)
+        if (!sanitized || f.rfind("-O", 0) != 0) r.args.push_back(f);  // the sanitizer's own level replaces it
+    if (sanitized)
+        for (auto &f : sanitizer_flags()) r.args.push_back(f);
     // Relative names, so that every build of a source sees the same __FILE__.
     for (const std::string &a : {std::string("-o"), name, name + ".cpp"}) r.args.push_back(a);
     for (auto &w : tokens_of(PROBLEMSET_LINK_FLAGS)) r.args.push_back(w);
@@ -41,6 +52,31 @@ std::string compile(const Context &ctx, const std::string &dir, const std::strin
         for (auto &other : beside->programs())
             if (other != name && !file_exists(dir + "/" + other)) fs::create_symlink(ctx.tool(other), dir + "/" + other);
     return bin;
+}
+
+std::string sanitizer_report(const RunResult &r) {
+    std::string first, summary;
+    for (auto &line : split_lines(r.err)) {
+        bool report = line.find("runtime error: ") != std::string::npos || line.find("ERROR: AddressSanitizer") != std::string::npos;
+        if (first.empty() && report) first = line;
+        if (!first.empty() && summary.empty() && line.rfind("SUMMARY: AddressSanitizer", 0) == 0) summary = line;
+    }
+    if (first.empty())
+        return r.status == sanitizer_status ? "ended with status " + std::to_string(sanitizer_status) + ", the sanitizers' on a report" : "";
+    // "==1234==ERROR: ...": the process id differs from run to run.
+    if (first.rfind("==", 0) == 0 && first.find("==", 2) != std::string::npos) first = first.substr(first.find("==", 2) + 2);
+    // Its source named as the file, not by the scratch folder it was built in.
+    std::string named;
+    for (auto &w : tokens_of(summary)) named += (named.empty() ? "" : " ") + w.substr(w.rfind('/') + 1);
+    summary = named;
+    return shorten(first, 200) + (summary.empty() ? "" : "; " + shorten(summary, 200));
+}
+
+std::string sanitizer_key(const std::string &build) {
+    std::vector<std::string> key = {build, std::to_string(sanitizer_slowdown), std::to_string(sanitizer_status)};
+    for (auto &f : sanitizer_flags()) key.push_back(f);
+    key.insert(key.end(), sanitizer_env.begin(), sanitizer_env.end());
+    return RunCache::key_of(key);
 }
 
 std::string hash_of(const std::string &bytes) {

@@ -18,6 +18,16 @@ const char *fate_name(Fate f) {
     return "";
 }
 
+const char *kind_name(Kind k) {
+    switch (k) {
+    case Kind::test: return "test";
+    case Kind::probe: return "probe";
+    case Kind::time: return "time";
+    case Kind::sanitizer: return "sanitizer";
+    }
+    return "";
+}
+
 namespace {
 
 const Fate fates[] = {Fate::not_compiled, Fate::killed, Fate::equivalent, Fate::unresolved, Fate::live};
@@ -35,6 +45,15 @@ std::string record_of(const Outcome &o, const JudgedOn &on) {
         if (it == on.cases->end()) return "";
         r["killer"] = o.killer;
         r["killer_hash"] = it->hash;
+        r["kind"] = static_cast<int>(o.kind);
+        if (o.kind == Kind::sanitizer) r["before"] = static_cast<int>(o.before);
+    }
+    if (o.sanitized) r["sanitizer"] = on.sanitizer;
+    if (o.sanitized && on.unclean) {
+        json unclean = json::object();
+        for (size_t i = 0; i < on.unclean->size() && i < on.cases->size(); ++i)
+            if (!(*on.unclean)[i].empty()) unclean[(*on.cases)[i].name] = (*on.unclean)[i];
+        r["unclean"] = unclean;
     }
     if (o.fate >= Fate::equivalent) {
         r["stress"] = on.stress_key;
@@ -62,7 +81,19 @@ bool kept_from(const std::string &record, const JudgedOn &on, Kept *k) {
             auto it = case_named(*on.cases, o.killer);
             if (it == on.cases->end() || it->hash != hash) return false;
             got.killer = it - on.cases->begin();
+            int kind = r.at("kind").get<int>();
+            if (kind < 0 || kind > static_cast<int>(Kind::sanitizer)) return false;
+            o.kind = kinds[kind];
+            if (o.kind == Kind::sanitizer) {
+                int before = r.at("before").get<int>();
+                if (before < static_cast<int>(Fate::equivalent) || before > static_cast<int>(Fate::live)) return false;
+                o.before = fates[before];
+            }
         }
+        // What the proof ran on must be the same: its build, its options.
+        o.sanitized = r.contains("sanitizer");
+        if (o.sanitized && r.at("sanitizer").get<std::string>() != on.sanitizer) return false;
+        if (o.fate == Fate::killed && o.kind == Kind::sanitizer && !o.sanitized) return false;
         if (o.fate >= Fate::equivalent) {
             if (r.at("cases").get<std::string>() != on.all_cases || r.at("stress").get<std::string>() != on.stress_key)
                 return false;
@@ -72,6 +103,13 @@ bool kept_from(const std::string &record, const JudgedOn &on, Kept *k) {
             o.hint = r.at("hint");
         }
         got.other_cases = r.at("cases").get<std::string>() != on.all_cases;
+        if (o.sanitized && !got.other_cases && r.contains("unclean")) {
+            const json &unclean = r.at("unclean");
+            got.unclean.assign(on.cases->size(), "");
+            for (size_t i = 0; i < on.cases->size(); ++i)
+                if (unclean.contains((*on.cases)[i].name)) got.unclean[i] = unclean.at((*on.cases)[i].name).get<std::string>();
+            got.unclean_known = true;
+        }
         *k = std::move(got);
         return true;
     } catch (const json::exception &) {  // an entry of ours in another shape: made again

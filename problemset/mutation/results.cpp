@@ -81,6 +81,28 @@ void print_results(const json &j, FILE *out, bool escaped) {
             }
         }
     }
+    std::map<std::string, long> by;
+    for (auto &src : j["sources"])
+        if (src.contains("killed_by"))
+            for (Kind k : kinds) by[kind_name(k)] += src["killed_by"].value(kind_name(k), 0L);
+    std::fprintf(out, "\nkilled by kind: %ld by a test, %ld by a probe, %ld by time, %ld by the sanitizer\n", by["test"], by["probe"],
+                 by["time"], by["sanitizer"]);
+    const json &by_sanitizer = j.contains("sanitizer_kills") ? j["sanitizer_kills"] : json::array();
+    if (!by_sanitizer.empty())
+        std::fprintf(out, "\nkilled by the sanitizer: every case passes these, and a sanitizer reports a fault on a case where the "
+                          "original is clean\n");
+    for (auto &s : by_sanitizer)
+        std::fprintf(out, "  %s:%ld: %s  [%s] (was %s)\n    %s\n", text(s, "file").c_str(), s["line"].get<long>(), text(s, "change").c_str(),
+                     text(s, "id").c_str(), text(s, "before").c_str(), text(s, "how").c_str());
+    std::vector<std::string> unused;  // the cases the proof could not use, per source
+    for (auto &src : j["sources"]) {
+        if (!src.contains("sanitizer")) continue;
+        const json &z = src["sanitizer"];
+        if (z.contains("not_built")) unused.push_back(text(src, "file") + ": the sanitized original does not compile: " + text(z, "not_built"));
+        for (auto &u : z.value("unclean", json::array())) unused.push_back(text(src, "file") + ": " + text(u, "case") + ": " + text(u, "why"));
+    }
+    if (!unused.empty()) std::fprintf(out, "\nthe sanitizer proof does not use these, where the sanitized original is not clean:\n");
+    for (auto &u : unused) std::fprintf(out, "  %s\n", u.c_str());
     long total = j["mutants"], runs = j["programs_run"], kept = j["kept"];
     double seconds = j["seconds"];
     std::fprintf(out, "\n%ld mutants, %ld programs run, %ld results kept, in %.1f s: %.1f mutants per second\n", total, runs, kept,
@@ -91,19 +113,22 @@ void print_results(const json &j, FILE *out, bool escaped) {
 json results_of(const Context &ctx, const std::vector<Target> &targets, double seconds, size_t distinct, size_t kept_results,
                 const std::vector<std::string> &whole) {
     json j = {{"command", "mutants"}, {"schema", schema}, {"sources", json::array()}, {"survivors", json::array()},
-              {"results", json::array()}};
+              {"sanitizer_kills", json::array()}, {"results", json::array()}};
     size_t total = 0, live = 0;
     std::vector<std::string> run;  // what the run is of: the same for every shard of it
     for (auto &t : targets) {
         size_t n[6] = {0, 0, 0, 0, 0, 0}, kept = 0;
+        json by = json::object();
+        for (Kind k : kinds) by[kind_name(k)] = 0;
         for (size_t m = 0; m < t.mutants.size(); ++m) {
             ++n[static_cast<int>(t.outcomes[m].fate)];
             kept += t.kept[m];
+            if (t.outcomes[m].fate == Fate::killed) by[kind_name(t.outcomes[m].kind)] = by[kind_name(t.outcomes[m].kind)].get<long>() + 1;
         }
         size_t mine = t.mutants.size() - n[5];
         total += mine;
         live += n[4];
-        run.insert(run.end(), {t.file, t.judged_on, t.all_cases, t.data->stress_key, std::to_string(t.mutants.size())});
+        run.insert(run.end(), {t.file, t.judged_on, t.all_cases, t.data->stress_key, t.sanitizer, std::to_string(t.mutants.size())});
         j["sources"].push_back({{"problem", t.p->name},
                                 {"file", t.file},
                                 {"part", t.part == Part::solution ? "solution" : t.part == Part::judge ? "judge" : "output validator"},
@@ -114,9 +139,30 @@ json results_of(const Context &ctx, const std::vector<Target> &targets, double s
                                 {"equivalent", n[2]},
                                 {"unresolved", n[3]},
                                 {"live", n[4]},
-                                {"kept", kept}});
-        for (size_t m = 0; m < t.mutants.size(); ++m)
-            if (t.outcomes[m].fate != Fate::outside) j["results"].push_back({{"id", t.id(m)}, {"fate", fate_name(t.outcomes[m].fate)}});
+                                {"kept", kept},
+                                {"killed_by", by}});
+        json &src = j["sources"].back();
+        // Where the sanitized original is clean, which is where the proof can kill; not known
+        // when no survivor of this run met it and no kept result holds it.
+        if (t.unclean_known) {
+            json unclean = json::array();
+            for (size_t i = 0; i < t.unclean.size(); ++i)
+                if (!t.unclean[i].empty()) unclean.push_back({{"case", (*t.cases)[i].name}, {"why", t.unclean[i]}});
+            src["sanitizer"] = {{"clean_cases", t.cases->size() - unclean.size()}, {"unclean", unclean}};
+        } else if (!t.unbuilt.empty()) {
+            src["sanitizer"] = {{"not_built", t.unbuilt}};
+        }
+        for (size_t m = 0; m < t.mutants.size(); ++m) {
+            const Outcome &o = t.outcomes[m];
+            if (o.fate == Fate::outside) continue;
+            json r = {{"id", t.id(m)}, {"fate", fate_name(o.fate)}};
+            if (o.fate == Fate::killed) r["kind"] = kind_name(o.kind);
+            j["results"].push_back(r);
+            if (o.fate == Fate::killed && o.kind == Kind::sanitizer)
+                j["sanitizer_kills"].push_back({{"id", t.id(m)}, {"file", t.file}, {"line", t.mutants[m].line},
+                                                {"operator", t.mutants[m].op}, {"change", t.mutants[m].change},
+                                                {"before", fate_name(o.before)}, {"how", o.how}});
+        }
     }
     for (Fate f : {Fate::live, Fate::unresolved})
         for (auto &t : targets)
@@ -159,6 +205,25 @@ bool printable_survivor(const json &s) {
     return s["fate"] != "live" || (text(s, "input") && text(s, "difference") && text(s, "replay"));
 }
 
+// The same for a sanitizer's kill, and for what a source says of its sanitized original.
+bool printable_kill(const json &s) {
+    auto text = [](const json &o, const char *key) { return o.contains(key) && o[key].is_string(); };
+    return s.is_object() && text(s, "id") && text(s, "file") && text(s, "change") && text(s, "before") && text(s, "how") &&
+           s.contains("line") && s["line"].is_number_integer();
+}
+
+bool printable_sanitizer(const json &src) {
+    if (!src.contains("sanitizer")) return true;
+    const json &z = src["sanitizer"];
+    auto text = [](const json &o, const char *key) { return o.contains(key) && o[key].is_string(); };
+    if (!z.is_object() || (z.contains("not_built") && !text(z, "not_built"))) return false;
+    if (!z.contains("unclean")) return true;
+    if (!z["unclean"].is_array()) return false;
+    for (auto &u : z["unclean"])
+        if (!u.is_object() || !text(u, "case") || !text(u, "why")) return false;
+    return true;
+}
+
 struct Shard {
     std::string file;
     json j;
@@ -183,16 +248,25 @@ Shard read_shard(const std::string &f) {
             s.at = s.j["shard"].at("at").get<unsigned>();
             s.of = s.j["shard"].at("of").get<unsigned>();
         }
-        for (const char *list : {"sources", "results", "survivors"})
+        for (const char *list : {"sources", "results", "survivors", "sanitizer_kills"})
             if (s.j.contains(list) && !s.j[list].is_array()) throw UsageError(f + " is not the JSON of a problemset mutants run");
-        for (auto &src : s.j.at("sources"))
+        for (auto &src : s.j.at("sources")) {
             src.at("problem").get<std::string>(), src.at("file").get<std::string>(), src.at("all_mutants").get<long>();
+            if (!printable_sanitizer(src)) throw UsageError(f + " is not the JSON of a problemset mutants run");
+            if (src.contains("killed_by"))
+                for (Kind k : kinds) src["killed_by"].value(kind_name(k), 0L);
+        }
         for (auto &r : s.j.at("results")) r.at("id").get<std::string>();
         s.j.at("run").get<std::string>();
         const json &survivors = s.j.value("survivors", json::array());
         for (size_t i = 0; i < survivors.size(); ++i)
             if (!printable_survivor(survivors[i]))
                 throw UsageError(f + " is not the JSON of a problemset mutants run: its survivor " + std::to_string(i + 1) +
+                                 " is not one");
+        const json &kills = s.j.value("sanitizer_kills", json::array());
+        for (size_t i = 0; i < kills.size(); ++i)
+            if (!printable_kill(kills[i]))
+                throw UsageError(f + " is not the JSON of a problemset mutants run: its sanitizer's kill " + std::to_string(i + 1) +
                                  " is not one");
     } catch (const json::exception &) {
         throw UsageError(f + " is not the JSON of a problemset mutants run");
@@ -238,17 +312,29 @@ void check_together(const std::vector<Shard> &shards) {
 json join(const std::vector<Shard> &shards, const std::vector<std::string> &files) {
     const Shard &one = shards.front();
     json m = {{"command", "mutants"}, {"schema", schema}, {"run", one.j["run"]}, {"sources", one.j["sources"]},
-              {"survivors", json::array()}, {"results", json::array()}};
+              {"survivors", json::array()}, {"sanitizer_kills", json::array()}, {"results", json::array()}};
     long live = 0, runs = 0, kept = 0, total = 0;
     double seconds = 0;
-    for (auto &src : m["sources"])
+    for (auto &src : m["sources"]) {
         for (const char *k : {"mutants", "not_compiled", "killed", "equivalent", "unresolved", "live", "kept"}) src[k] = 0;
+        for (Kind k : kinds) src["killed_by"][kind_name(k)] = 0;
+        src.erase("sanitizer");
+    }
     for (auto &s : shards) {
-        for (size_t i = 0; i < m["sources"].size(); ++i)
+        for (size_t i = 0; i < m["sources"].size(); ++i) {
+            json &src = m["sources"][i];
+            const json &theirs = s.j["sources"][i];
             for (const char *k : {"mutants", "not_compiled", "killed", "equivalent", "unresolved", "live", "kept"})
-                m["sources"][i][k] = m["sources"][i][k].get<long>() + s.j["sources"][i].value(k, 0L);
+                src[k] = src[k].get<long>() + theirs.value(k, 0L);
+            for (Kind k : kinds)
+                src["killed_by"][kind_name(k)] =
+                    src["killed_by"][kind_name(k)].get<long>() + theirs.value("killed_by", json::object()).value(kind_name(k), 0L);
+            // The sanitized original is the same in every shard: the first that ran it says.
+            if (!src.contains("sanitizer") && theirs.contains("sanitizer")) src["sanitizer"] = theirs["sanitizer"];
+        }
         for (auto &r : s.j["results"]) m["results"].push_back(r);
         for (auto &r : s.j.value("survivors", json::array())) m["survivors"].push_back(r);
+        for (auto &r : s.j.value("sanitizer_kills", json::array())) m["sanitizer_kills"].push_back(r);
         live += s.j.value("live", 0L);
         runs += s.j.value("programs_run", 0L);
         kept += s.j.value("kept", 0L);
@@ -271,6 +357,12 @@ json join(const std::vector<Shard> &shards, const std::vector<std::string> &file
         return key(a) < key(b);
     });
     m["survivors"] = survivors;
+    std::vector<json> kills(m["sanitizer_kills"].begin(), m["sanitizer_kills"].end());
+    std::stable_sort(kills.begin(), kills.end(), [&](const json &a, const json &b) {
+        auto key = [&](const json &x) { return std::make_tuple(order[x.value("file", "")], x.value("line", 0L)); };
+        return key(a) < key(b);
+    });
+    m["sanitizer_kills"] = kills;
     m["mutants"] = total;
     m["live"] = live;
     m["programs_run"] = runs;

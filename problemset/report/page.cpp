@@ -325,14 +325,19 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
             for (const char *n : {"mutants", "killed", "equivalent", "unresolved", "live"})
                 rows += std::string("<td class=\"") + (std::string(n) == "live" && src.value(n, 0) > 0 ? "live" : "n") + "\">" +
                         std::to_string(src.value(n, 0)) + "</td>";
-            rows += "</tr>\n";
+            // The kills by kind, the sanitizer's among them.
+            std::string by;
+            if (src.contains("killed_by") && src["killed_by"].is_object())
+                for (const char *kind : {"test", "probe", "time", "sanitizer"})
+                    by += (by.empty() ? "" : ", ") + std::to_string(src["killed_by"].value(kind, 0L)) + " " + kind;
+            rows += "<td>" + by + "</td></tr>\n";
         }
     if (m.contains("shard"))
         s += "<p>Shard " + std::to_string(field(m, "shard").value("at", 0)) + " of " + std::to_string(field(m, "shard").value("of", 0)) +
              ": the other shards' mutants are not counted here.</p>\n";
     if (rows.empty()) return s + "<p>The last mutation analysis did not cover this problem.</p>\n";
     s += "<table class=\"mutants\"><tr><th>source</th><th>part</th><th>mutants</th><th>killed</th><th>equivalent</th>"
-         "<th>unresolved</th><th>live</th></tr>\n" + rows + "</table>\n";
+         "<th>unresolved</th><th>live</th><th>killed by</th></tr>\n" + rows + "</table>\n";
     // Every live mutant; of the unresolved ones, which can be many, the first few.
     std::string survivors;
     size_t unresolved = 0;
@@ -342,6 +347,13 @@ std::string mutants_section(const Kept &k, const json &m, const std::string &out
         survivors += "<li>" + esc(sv.value("fate", "") + " " + sv.value("id", "") + ": " + sv.value("change", "")) + "</li>\n";
     }
     if (unresolved > 5) survivors += "<li>and " + std::to_string(unresolved - 5) + " more unresolved</li>\n";
+    // Each kill of the sanitizer: what the cases alone left it, and its report.
+    if (m.contains("sanitizer_kills") && m["sanitizer_kills"].is_array())
+        for (auto &sk : m["sanitizer_kills"]) {
+            if (sk.value("file", "").rfind(k.problem->name + "/", 0) != 0) continue;
+            survivors += "<li>" + esc("killed by the sanitizer " + sk.value("id", "") + ": " + sk.value("change", "") + " (was " +
+                                      sk.value("before", "") + "): " + sk.value("how", "")) + "</li>\n";
+        }
     if (!survivors.empty()) s += "<ul class=\"survivors\">\n" + survivors + "</ul>\n";
     return s;
 }
