@@ -2,6 +2,7 @@
 // run stopped from outside is never kept, files go back only where they came from, and the
 // store keeps to its bound by dropping the least recently used entries.
 #include "run/cache.h"
+#include "run/programs.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -305,6 +308,38 @@ TEST(StoreBound, DropsTheLeastRecentlyUsedAndLeavesOtherFilesAlone) {
     EXPECT_FALSE(fs::exists(entry["b"]));
     EXPECT_TRUE(fs::exists(entry["c"]));
     for (auto &f : foreign) EXPECT_EQ(bytes_of(f), std::string(1000, 'x')) << f;
+}
+
+// The store of compiled programs: a program made once per key, also when two ask for it at
+// once (two copies of one source), kept whole, and one damaged since made anew.
+TEST(ProgramStore, MakesEachKeyOnceAndAFolderWhole) {
+    TempDir dir;
+    const std::string key(32, 'a');
+    std::atomic<int> fills{0};
+    auto fill = [&](const std::string &d) {
+        ++fills;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream(d + "/program") << "bytes";
+        return true;
+    };
+    std::string got[2];
+    {
+        ProgramStore store(dir / "store", false);
+        std::thread other([&] { got[1] = store.get(key, fill); });
+        got[0] = store.get(key, fill);
+        other.join();
+        EXPECT_EQ(fills, 1);
+        EXPECT_EQ(got[0], got[1]);
+        EXPECT_TRUE(fs::is_regular_file(got[0] + "/program"));
+    }
+    ProgramStore again(dir / "store", false);
+    EXPECT_EQ(again.get(key, fill), got[0]);
+    EXPECT_EQ(fills, 1) << "kept whole: not made again";
+    std::ofstream(got[0] + "/program") << "damaged";
+    EXPECT_EQ(again.get(key, fill), got[0]);
+    EXPECT_EQ(fills, 2) << "damaged: made again";
+    EXPECT_EQ(again.get(std::string(32, 'b'), [](const std::string &) { return false; }), "") << "a failed make keeps nothing";
+    EXPECT_FALSE(fs::exists(dir / ("store/" + std::string(32, 'b'))));
 }
 
 }  // namespace

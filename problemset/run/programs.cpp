@@ -87,36 +87,50 @@ bool ProgramStore::whole(const std::string &dir) {
 
 std::string ProgramStore::get(const std::string &key, const std::function<bool(const std::string &)> &fill) {
     if (!hex_key(key)) throw std::logic_error("a program's key is 32 hex digits");
+    // Two programs of one source (copies of a problem) share a key: the second waits for the
+    // first and takes what it made, never removing it under it.
+    std::shared_ptr<std::mutex> maker;
+    bool made = false;
     {
         std::lock_guard<std::mutex> lock(mu_);
         used_.insert(key);
+        auto &m = making_[key];
+        if (!m) m = std::make_shared<std::mutex>();
+        maker = m;
+    }
+    std::lock_guard<std::mutex> one(*maker);
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        made = made_.count(key) > 0;
     }
     std::string dir = folder_ + "/" + key;
     std::error_code ec;
-    if (!fresh_ && whole(dir)) {
+    if ((!fresh_ || made) && whole(dir)) {
         fs::last_write_time(dir + "/" + record, fs::file_time_type::clock::now(), ec);
         return dir;
     }
     make_dirs(folder_);
-    std::string made = scratch_folder_template(dir);
-    if (!mkdtemp(made.data())) throw std::runtime_error("cannot make a folder in " + folder_);
+    std::string aside_dir = scratch_folder_template(dir);
+    if (!mkdtemp(aside_dir.data())) throw std::runtime_error("cannot make a folder in " + folder_);
     try {
-        if (!fill(made)) {
-            fs::remove_all(made, ec);
+        if (!fill(aside_dir)) {
+            fs::remove_all(aside_dir, ec);
             return "";
         }
-        write_atomic(made + "/" + record, hash_of_folder(made));
+        write_atomic(aside_dir + "/" + record, hash_of_folder(aside_dir));
     } catch (...) {
-        fs::remove_all(made, ec);
+        fs::remove_all(aside_dir, ec);
         throw;
     }
     // What stands under the key is not whole (or --fresh asked): ours takes its place.
     fs::remove_all(dir, ec);
-    fs::rename(made, dir, ec);
+    fs::rename(aside_dir, dir, ec);
     if (ec) {
-        fs::remove_all(made, ec);
+        fs::remove_all(aside_dir, ec);
         if (!whole(dir)) throw std::runtime_error("cannot keep a compiled program in " + dir);
     }
+    std::lock_guard<std::mutex> lock(mu_);
+    made_.insert(key);
     return dir;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,5 +36,6 @@ private:
     bool fresh_, scratch_;
     uint64_t bound_;
     std::mutex mu_;
-    std::set<std::string> used_;
+    std::set<std::string> used_, made_;  // keys asked for, and those this command made
+    std::map<std::string, std::shared_ptr<std::mutex>> making_;  // one maker a key at a time
 };
