@@ -77,6 +77,14 @@ struct Job {
     Program made;
 };
 
+// The first lines of a compiler's messages, as a verdict shows them.
+std::string compiler_lines(const std::string &messages) {
+    auto lines = split_lines(messages);
+    std::string out;
+    for (size_t i = 0; i < lines.size() && i < 3; ++i) out += (i ? " | " : "") + echo(lines[i], 160);
+    return out;
+}
+
 std::string first_word(const std::vector<std::string> &words) { return words.empty() ? "" : words[0]; }
 
 // The program's folder in the store, made when it is not kept: the sources copied in, each
@@ -125,13 +133,6 @@ std::string compile(Context &ctx, Job &job, const std::vector<std::string> &incl
 }
 
 }  // namespace
-
-std::string compiler_lines(const std::string &messages) {
-    auto lines = split_lines(messages);
-    std::string out;
-    for (size_t i = 0; i < lines.size() && i < 3; ++i) out += (i ? " | " : "") + echo(lines[i], 160);
-    return out;
-}
 
 void build_programs(Context &ctx, const std::string &store) {
     std::vector<Language> languages = languages_of(ctx.languages);

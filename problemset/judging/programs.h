@@ -11,6 +11,3 @@
 // this machine, gets its compile_error; any other program's throws std::runtime_error naming it
 // (status 1, as a failed build), and a source in no language a PlanError.
 void build_programs(Context &ctx, const std::string &store);
-
-// The first lines of a compiler's messages, as a verdict shows them.
-std::string compiler_lines(const std::string &messages);
